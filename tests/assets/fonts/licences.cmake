@@ -1,0 +1,18 @@
+# Each font file at the top of the resource folder ships with its licence,
+# "<Family>-LICENSE.txt", holding the full licence text.
+file(GLOB faces RELATIVE "${RESOURCES}" "${RESOURCES}/*.ttf" "${RESOURCES}/*.otf")
+if(NOT faces)
+  message(FATAL_ERROR "no font file at the top of ${RESOURCES}")
+endif()
+foreach(face IN LISTS faces)
+  string(REGEX REPLACE "-[^-]*$" "" family "${face}")
+  set(licence "${RESOURCES}/${family}-LICENSE.txt")
+  if(NOT EXISTS "${licence}")
+    message(FATAL_ERROR "${face} ships without ${family}-LICENSE.txt")
+  endif()
+  file(READ "${licence}" text)
+  if(NOT text MATCHES "SIL OPEN FONT LICENSE" OR NOT text MATCHES "PERMISSION & CONDITIONS")
+    message(FATAL_ERROR "${family}-LICENSE.txt does not hold the licence text")
+  endif()
+  message(STATUS "${face}: licence ${family}-LICENSE.txt")
+endforeach()
