@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""The shipped settings defaults hold what the game needs, and the build's
+checker really turns away the slips it is there to catch.
+
+  test_defaults.py <resource folder> <checker> [--pictures]
+"""
+
+import copy
+import importlib.util
+import json
+import os
+import sys
+import tempfile
+import unittest
+
+RESOURCES, CHECKER = sys.argv[1], sys.argv[2]
+WITH_PICTURES = "--pictures" in sys.argv[3:]
+
+spec = importlib.util.spec_from_file_location("check_defaults", CHECKER)
+check_defaults = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(check_defaults)
+
+
+def shipped(name):
+    with open(os.path.join(RESOURCES, name), encoding="utf-8") as f:
+        return json.load(f)
+
+
+class ShippedFiles(unittest.TestCase):
+    def test_parents_defaults(self):
+        doc = shipped("parentsDefaults.txt")
+        self.assertEqual(check_defaults.check_parents(doc), [])
+        # Counted from zero, so that the first start is start 1.
+        self.assertEqual((doc["appOpenNum"], doc["showPopupAt"]), (0, 0))
+        self.assertTrue(doc["enableSounds"] and doc["enableMusic"])
+
+    def test_vantle_defaults(self):
+        doc = shipped("vantleDefaults.txt")
+        pictures = RESOURCES if WITH_PICTURES else None
+        self.assertEqual(check_defaults.check_vantle(doc, pictures), [])
+        self.assertEqual(sorted(doc), sorted(check_defaults.STORES))
+        for store, entry in doc.items():
+            with self.subTest(store=store):
+                # The banner's default picture comes with the game, so the title
+                # can show it on a first start without the network.
+                self.assertTrue(any(o["path"] != "<vantle>" for o in entry["mainmenuPromo"]))
+                self.assertEqual(entry["testGroups"], {"groupA": -1})
+
+
+def mutate(doc, path, value):
+    """A copy of doc with the key at path set to value (or removed for DELETE)."""
+    doc = copy.deepcopy(doc)
+    node = doc
+    for key in path[:-1]:
+        node = node[key]
+    if value is DELETE:
+        del node[path[-1]]
+    else:
+        node[path[-1]] = value
+    return doc
+
+
+DELETE = object()
+GP = "Google Play"
+OPT = (GP, "mainmenuPromo", 0)
+
+
+class CheckerCatches(unittest.TestCase):
+    """Each slip, made in a copy of the shipped file, is refused."""
+
+    PARENTS = [
+        (("enableMusic",), DELETE),
+        (("enableSounds",), 1),
+        (("enablePromo",), "true"),
+        (("appOpenNum",), True),
+        (("showPopupAt",), "0"),
+        (("showRateUpfront",), "yes"),
+        (("enableSound",), True),  # misspelt key
+    ]
+
+    VANTLE = [
+        (("Ouya",), DELETE),
+        (("Google play",), {}),  # store name the build never asks for
+        ((GP, "files"), {}),
+        ((GP, "files"), [{"fileName": "../savedData.txt", "type": "image", "suffix": ""}]),
+        ((GP, "files"), [{"fileName": "vantleSettings.txt", "type": "data", "suffix": ""}]),
+        ((GP, "files"), [{"fileName": "b.png", "type": "image", "suffix": "@3x"}]),
+        ((GP, "links", "privacyPolicy"), DELETE),
+        ((GP, "links", "rateThisAppURL"), "http://www.example.com/rate"),
+        ((GP, "links", "rateThisAppURL"), "javascript:alert(1)"),
+        ((GP, "mainmenuPromo"), []),
+        (OPT + ("fileName",), "Images/UI/promoBanner.png"),
+        (OPT + ("fileName",), ".hidden.png"),
+        (OPT + ("path",), "../"),
+        (OPT + ("path",), "/etc/"),
+        (OPT + ("width",), DELETE),
+        (OPT + ("x",), "70"),
+        (OPT + ("height",), 0),
+        (OPT + ("weighting",), None),
+        (OPT + ("promoURL",), "ftp://www.example.com/letters"),
+        (OPT + ("trackingID",), ""),
+        ((GP, "testGroups"), []),
+        ((GP, "testGroups", "groupA"), 2),
+    ]
+
+    def test_parents_slips(self):
+        base = shipped("parentsDefaults.txt")
+        for path, value in self.PARENTS:
+            with self.subTest(path=path, value=value):
+                self.assertNotEqual(check_defaults.check_parents(mutate(base, path, value)), [])
+
+    def test_vantle_slips(self):
+        base = shipped("vantleDefaults.txt")
+        for path, value in self.VANTLE:
+            with self.subTest(path=path, value=value):
+                self.assertNotEqual(check_defaults.check_vantle(mutate(base, path, value)), [])
+
+    def test_banner_picture_must_match(self):
+        base = shipped("vantleDefaults.txt")
+        for path, value in ((OPT + ("fileName",), "noSuchBanner.png"), (OPT + ("width",), 121)):
+            with self.subTest(path=path, value=value):
+                faults = check_defaults.check_vantle(mutate(base, path, value), RESOURCES)
+                self.assertNotEqual(faults, [])
+
+    def test_not_json(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            broken = os.path.join(tmp, "parentsDefaults.txt")
+            with open(broken, "w") as f:
+                f.write('{"enableSounds": true,')
+            self.assertIsNone(check_defaults.load(broken))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=1)
