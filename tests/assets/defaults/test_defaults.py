@@ -6,7 +6,6 @@ checker really turns away the slips it is there to catch.
 """
 
 import copy
-import importlib.util
 import json
 import os
 import sys
@@ -16,9 +15,9 @@ import unittest
 RESOURCES, CHECKER = sys.argv[1], sys.argv[2]
 WITH_PICTURES = "--pictures" in sys.argv[3:]
 
-spec = importlib.util.spec_from_file_location("check_defaults", CHECKER)
-check_defaults = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_defaults)
+sys.path.insert(0, os.path.dirname(os.path.abspath(CHECKER)))
+sys.dont_write_bytecode = True
+import check_defaults  # noqa: E402  (the build's own checker, beside the sources)
 
 
 def shipped(name):
