@@ -8,10 +8,11 @@ the game without a second chance, so a slip here (a key spelled wrong, a store
 missing, a link the app refuses to open) shows up only on a child's first
 start: the build refuses to ship them.
 
-  check_defaults.py [--copy-to DIR] [--pictures RESOURCES] parentsDefaults.txt vantleDefaults.txt
+  check_defaults.py [--copy-to DIR] [--pictures MANIFEST] parentsDefaults.txt vantleDefaults.txt
 
 --pictures also checks that every banner picture a store names from the
-resource folder is there, at the size the option gives it.
+resource folder is one of the game's pictures (listed in the picture
+manifest), at the size the option gives it.
 """
 
 import argparse
@@ -72,11 +73,30 @@ def check_parents(doc):
 
 
 def png_size(path):
-    with open(path, "rb") as f:
-        head = f.read(24)
+    """(width, height) of a PNG file, or None when it is not one."""
+    try:
+        with open(path, "rb") as f:
+            head = f.read(24)
+    except OSError:
+        return None
     if len(head) < 24 or head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
         return None
     return struct.unpack(">II", head[16:24])
+
+
+def manifest_sizes(path):
+    """The picture manifest as {resource path: (width, height)} in content units."""
+    sizes = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            cols = line.rstrip("\n").split("\t")
+            if line.startswith("#") or len(cols) < 3:
+                continue
+            try:
+                sizes[cols[0]] = (float(cols[1]), float(cols[2]))
+            except ValueError:
+                continue
+    return sizes
 
 
 def check_option(where, opt, pictures):
@@ -103,13 +123,13 @@ def check_option(where, opt, pictures):
         faults.append(f"{where}: promoURL is not an https link")
     if not isinstance(opt.get("trackingID"), str) or not opt["trackingID"]:
         faults.append(f"{where}: trackingID is missing")
-    if pictures and not faults and path != "<vantle>":
-        picture = os.path.join(pictures, path, opt["fileName"])
-        size = png_size(picture) if os.path.isfile(picture) else None
+    if pictures is not None and not faults and path != "<vantle>":
+        name = path + opt["fileName"]
+        size = pictures(name)
         if size is None:
-            faults.append(f"{where}: its picture {path}{opt['fileName']} is not in the resources")
-        elif size != (opt["width"], opt["height"]):
-            faults.append(f"{where}: its picture is {size[0]} x {size[1]}, "
+            faults.append(f"{where}: its picture {name} is not one of the game's pictures")
+        elif tuple(size) != (opt["width"], opt["height"]):
+            faults.append(f"{where}: its picture {name} is {size[0]:g} x {size[1]:g}, "
                           f"the option shows it at {opt['width']} x {opt['height']}")
     return faults
 
@@ -154,6 +174,8 @@ def check_store(name, entry, pictures):
 
 
 def check_vantle(doc, pictures=None):
+    """Faults of a kit settings document. pictures, when given, maps a resource
+    path to its picture's (width, height), or None for no such picture."""
     if not isinstance(doc, dict):
         return ["vantleDefaults: not a JSON object"]
     faults = []
@@ -185,9 +207,10 @@ def main(argv):
     ap.add_argument("vantle")
     args = ap.parse_args(argv)
 
+    pictures = manifest_sizes(args.pictures).get if args.pictures else None
     faults = []
     for path, check in ((args.parents, check_parents),
-                        (args.vantle, lambda d: check_vantle(d, args.pictures))):
+                        (args.vantle, lambda d: check_vantle(d, pictures))):
         doc = load(path)
         if doc is None:
             faults.append(f"{os.path.basename(path)}: does not decode as JSON")

@@ -2,7 +2,11 @@
 """The shipped settings defaults hold what the game needs, and the build's
 checker really turns away the slips it is there to catch.
 
-  test_defaults.py <resource folder> <checker> [--pictures]
+  test_defaults.py <resource folder> <checker> [<picture manifest>]
+
+With the picture manifest, the banner picture each store names must be one of
+the game's pictures, at the size its option gives it (and so must the PNG in
+the resource folder, once it has been drawn).
 """
 
 import copy
@@ -13,7 +17,7 @@ import tempfile
 import unittest
 
 RESOURCES, CHECKER = sys.argv[1], sys.argv[2]
-WITH_PICTURES = "--pictures" in sys.argv[3:]
+MANIFEST = sys.argv[3] if len(sys.argv) > 3 else None
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(CHECKER)))
 sys.dont_write_bytecode = True
@@ -35,8 +39,7 @@ class ShippedFiles(unittest.TestCase):
 
     def test_vantle_defaults(self):
         doc = shipped("vantleDefaults.txt")
-        pictures = RESOURCES if WITH_PICTURES else None
-        self.assertEqual(check_defaults.check_vantle(doc, pictures), [])
+        self.assertEqual(check_defaults.check_vantle(doc), [])
         self.assertEqual(sorted(doc), sorted(check_defaults.STORES))
         for store, entry in doc.items():
             with self.subTest(store=store):
@@ -44,6 +47,18 @@ class ShippedFiles(unittest.TestCase):
                 # can show it on a first start without the network.
                 self.assertTrue(any(o["path"] != "<vantle>" for o in entry["mainmenuPromo"]))
                 self.assertEqual(entry["testGroups"], {"groupA": -1})
+
+    @unittest.skipUnless(MANIFEST, "the pictures are not part of this build")
+    def test_banner_pictures(self):
+        doc = shipped("vantleDefaults.txt")
+        sizes = check_defaults.manifest_sizes(MANIFEST)
+        self.assertEqual(check_defaults.check_vantle(doc, sizes.get), [])
+        for store, entry in doc.items():
+            for opt in entry["mainmenuPromo"]:
+                png = os.path.join(RESOURCES, opt["path"], opt["fileName"])
+                if opt["path"] != "<vantle>" and os.path.exists(png):
+                    with self.subTest(store=store, picture=opt["fileName"]):
+                        self.assertEqual(check_defaults.png_size(png), (opt["width"], opt["height"]))
 
 
 def mutate(doc, path, value):
@@ -116,10 +131,12 @@ class CheckerCatches(unittest.TestCase):
 
     def test_banner_picture_must_match(self):
         base = shipped("vantleDefaults.txt")
-        for path, value in ((OPT + ("fileName",), "noSuchBanner.png"), (OPT + ("width",), 121)):
+        sizes = {"Images/UI/promoBanner.png": (120, 50)}.get
+        self.assertEqual(check_defaults.check_vantle(base, sizes), [])
+        for path, value in ((OPT + ("fileName",), "noSuchBanner.png"), (OPT + ("width",), 121),
+                            (OPT + ("path",), "Images/")):
             with self.subTest(path=path, value=value):
-                faults = check_defaults.check_vantle(mutate(base, path, value), RESOURCES)
-                self.assertNotEqual(faults, [])
+                self.assertNotEqual(check_defaults.check_vantle(mutate(base, path, value), sizes), [])
 
     def test_not_json(self):
         with tempfile.TemporaryDirectory() as tmp:
