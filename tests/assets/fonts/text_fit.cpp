@@ -169,7 +169,7 @@ private:
     std::map<std::pair<Role, int>, FontPtr> open_;
 };
 
-// Decodes UTF-8 well enough for the texts above (they are ASCII but '&' etc.).
+// The characters of a UTF-8 line, to ask the face for each glyph.
 std::vector<Uint32> codepoints(const std::string& s) {
     std::vector<Uint32> out;
     for (size_t i = 0; i < s.size();) {
