@@ -1,0 +1,54 @@
+#pragma once
+// Files in the resource folder (read-only content) and the documents folder (the app's own
+// data). Names are relative to their folder and never reach outside it. Writing replaces a
+// file atomically: a temporary file in the same folder is written, flushed and synced, then
+// renamed over the old one; a failure leaves the old file as it was.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/display.hpp"  // BaseDir
+
+namespace engine {
+
+class Files {
+ public:
+  Files(std::filesystem::path resourceDir, std::filesystem::path documentsDir);
+
+  const std::filesystem::path& resourceDir() const { return resources_; }
+  const std::filesystem::path& documentsDir() const { return documents_; }
+
+  // The full path of a name inside a folder, or nothing when the name would lead outside it
+  // (absolute paths, "..").
+  std::optional<std::filesystem::path> pathFor(std::string_view name, BaseDir base) const;
+  bool exists(std::string_view name, BaseDir base) const;
+  std::optional<std::string> readText(std::string_view name, BaseDir base) const;
+
+  // Writes a file of the documents folder atomically. Returns false (and logs) on failure.
+  bool write(std::string_view name, std::string_view data);
+  bool remove(std::string_view name);
+  // Moves a documents file over another, atomically.
+  bool rename(std::string_view from, std::string_view to);
+
+  // Called after every file the app writes, with its name (the trace's "save" events).
+  std::function<void(const std::string&)> onWritten;
+
+ private:
+  std::filesystem::path resources_, documents_;
+};
+
+// Failure injection for tests: the write fails once this many bytes have been written.
+struct WriteFault {
+  std::size_t failAfterBytes = 0;
+};
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view data,
+                         const WriteFault* fault = nullptr);
+
+// A plain file name: letters, digits and "_ . @ -", at most 100 characters, no leading dot.
+bool isPlainBaseName(std::string_view name);
+
+}  // namespace engine

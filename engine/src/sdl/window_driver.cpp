@@ -1,0 +1,245 @@
+// The real-time driver: a window, an accelerated renderer (software when there is none),
+// SDL_mixer sound, real alerts and links. Each loop turn moves engine time on by the real time
+// that passed (capped, so a stall does not fire a burst of frames) and draws the frame.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/driver.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "sdl/keys.hpp"
+#include "sdl/mixer_sink.hpp"
+#include "sdl/renderer.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr Micros kMaxStep = 50'000;  // a longer stall is not made up for
+
+struct Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  ~Window() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+  }
+};
+
+void syncScreenSize(Engine& e, SDL_Renderer* r) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(r, &w, &h) == 0 && w > 0 && h > 0) {
+    const auto& m = e.display().metrics();
+    if (m.pixelWidth != w || m.pixelHeight != h) e.setScreenSize(w, h);
+  }
+}
+
+int showMessageBox(SDL_Window* parent, const Alert& a) {
+  std::vector<SDL_MessageBoxButtonData> buttons;
+  // SDL lists buttons right to left on some systems; ids carry the 1-based index.
+  for (std::size_t i = 0; i < a.buttons.size(); ++i) {
+    Uint32 flags = 0;
+    if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (i + 1 == a.buttons.size()) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    buttons.push_back(SDL_MessageBoxButtonData{flags, static_cast<int>(i + 1), a.buttons[i].c_str()});
+  }
+  const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, parent, a.title.c_str(), a.message.c_str(),
+                                static_cast<int>(buttons.size()), buttons.data(), nullptr};
+  int hit = 0;
+  if (SDL_ShowMessageBox(&data, &hit) != 0) {
+    log::warn(std::string("cannot show an alert: ") + SDL_GetError());
+    return 0;
+  }
+  return std::max(0, hit);
+}
+
+}  // namespace
+
+int runWindow(Engine& e, const RunOptions& opts) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    log::error(std::string("cannot open a window: ") + SDL_GetError());
+    return 2;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+
+  struct Quit {
+    ~Quit() { SDL_Quit(); }
+  } quitLast;  // after everything below is destroyed
+  Window w;
+  const auto& m0 = e.display().metrics();
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w.window = SDL_CreateWindow(opts.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m0.pixelWidth,
+                              m0.pixelHeight, flags);
+  if (!w.window) {
+    log::error(std::string("cannot open a window: ") + SDL_GetError());
+    return 2;
+  }
+  w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!w.renderer) {
+    log::warn(std::string("no accelerated renderer, drawing in software: ") + SDL_GetError());
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!w.renderer) {
+    log::error(std::string("cannot draw: ") + SDL_GetError());
+    return 2;
+  }
+  syncScreenSize(e, w.renderer);
+
+  auto sink = std::make_unique<sdl::MixerSink>();
+  if (sink->open()) e.audio().setSink(sink.get());
+
+  double lastScripted = 0;
+  const bool scripted = !opts.script.empty();
+  if (scripted && !loadScript(e, opts.script, &lastScripted)) return 2;
+  // A scripted run answers alerts from its script; otherwise they are real message boxes.
+  if (!scripted) {
+    e.native().alertPresenter = [&e, &w](const Alert& a) {
+      const int index = showMessageBox(w.window, a);
+      e.native().answerAlert(a.id, index);
+    };
+    e.native().urlOpener = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
+  }
+  e.native().cursorPresenter = [](bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); };
+  if (!e.native().cursorVisible()) SDL_ShowCursor(SDL_DISABLE);
+
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
+
+  sdl::Renderer renderer(w.renderer, sdl::FontCache::shared());
+  const auto codes = sdl::keyCodesFor(e.system().platformName);
+  auto shots = opts.screenshots;
+  std::sort(shots.begin(), shots.end(), [](const Screenshot& a, const Screenshot& b) { return a.ms > b.ms; });
+
+  bool mouseDown = false;
+  bool quit = false;
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  int rc = 0;
+  while (!quit) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      const auto& m = e.display().metrics();
+      switch (ev.type) {
+        case SDL_QUIT: quit = true; break;
+        case SDL_WINDOWEVENT:
+          if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncScreenSize(e, w.renderer);
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          const bool down = ev.type == SDL_KEYDOWN;
+          const SDL_Keycode k = ev.key.keysym.sym;
+          const bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
+          // Full screen: F11 or Alt+Enter, kept by the window.
+          if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+            if (down && !ev.key.repeat) {
+              const bool full = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+              SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
+            break;
+          }
+          if (ev.key.repeat) break;
+          sdl::KeyInfo info = sdl::translateKey(k, codes);
+          KeyEvent key;
+          key.keyName = info.name;
+          key.nativeKeyCode = info.nativeCode;
+          key.phase = down ? "down" : "up";
+          key.isShiftDown = (ev.key.keysym.mod & KMOD_SHIFT) != 0;
+          key.isCtrlDown = (ev.key.keysym.mod & KMOD_CTRL) != 0;
+          key.isAltDown = alt;
+          key.isCommandDown = (ev.key.keysym.mod & KMOD_GUI) != 0;
+          key.descriptor = "Keyboard";
+          e.input().key(key);
+          break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+          sdl::KeyInfo info = sdl::translateButton(static_cast<SDL_GameControllerButton>(ev.cbutton.button));
+          if (info.name.empty()) break;
+          KeyEvent key;
+          key.keyName = info.name;
+          key.nativeKeyCode = info.nativeCode;
+          key.phase = ev.type == SDL_CONTROLLERBUTTONDOWN ? "down" : "up";
+          key.descriptor = "Gamepad";
+          e.input().key(key);
+          break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(ev.cdevice.which); break;
+        case SDL_MOUSEMOTION: {
+          if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+          MouseEvent me;
+          me.x = m.toContentX(ev.motion.x * 1.0);
+          me.y = m.toContentY(ev.motion.y * 1.0);
+          me.isPrimaryButtonDown = (ev.motion.state & SDL_BUTTON_LMASK) != 0;
+          e.input().mouse(me);
+          if (mouseDown) e.input().touch(TouchPhase::moved, me.x, me.y);
+          break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+          const double x = m.toContentX(ev.button.x * 1.0), y = m.toContentY(ev.button.y * 1.0);
+          const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+          if (down) {
+            MouseEvent me;
+            me.x = x;
+            me.y = y;
+            me.clickCount = ev.button.clicks;
+            me.isPrimaryButtonDown = true;
+            e.input().mouse(me);
+          }
+          mouseDown = down;
+          e.input().touch(down ? TouchPhase::began : TouchPhase::ended, x, y);
+          break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          const double x = m.toContentX(ev.tfinger.x * m.pixelWidth), y = m.toContentY(ev.tfinger.y * m.pixelHeight);
+          const TouchPhase p = ev.type == SDL_FINGERDOWN ? TouchPhase::began
+                               : ev.type == SDL_FINGERUP ? TouchPhase::ended
+                                                         : TouchPhase::moved;
+          e.input().touch(p, x, y, static_cast<int>(ev.tfinger.fingerId % 1000) + 1);
+          break;
+        }
+        default: break;
+      }
+    }
+    const Uint64 nowCount = SDL_GetPerformanceCounter();
+    Micros step = static_cast<Micros>((nowCount - last) * 1e6 / freq);
+    last = nowCount;
+    step = std::clamp<Micros>(step, 0, kMaxStep);
+    Micros target = e.now() + step;
+    if (opts.runMs) target = std::min(target, msToMicros(*opts.runMs));
+    // Screenshots are taken at their exact engine time.
+    while (!shots.empty() && msToMicros(shots.back().ms) <= target) {
+      e.advanceTo(msToMicros(shots.back().ms));
+      if (!saveScreenshot(e, shots.back().file)) rc = 1;
+      shots.pop_back();
+    }
+    e.advanceTo(target);
+    if (e.native().exitRequested()) quit = true;
+    if (opts.runMs && e.now() >= msToMicros(*opts.runMs)) quit = true;
+
+    renderer.draw(e);
+    SDL_RenderPresent(w.renderer);
+    // Without vsync, rest until the next frame is due.
+    const Micros wait = nextFrameAfter(e.now()) - e.now();
+    const Uint64 spent = SDL_GetPerformanceCounter() - nowCount;
+    const double left = wait / 1000.0 - spent * 1000.0 / freq;
+    if (left > 1) SDL_Delay(static_cast<Uint32>(left));
+  }
+  e.audio().setSink(nullptr);
+  e.native().alertPresenter = nullptr;
+  e.native().urlOpener = nullptr;
+  e.native().cursorPresenter = nullptr;
+  return rc;
+}
+
+}  // namespace engine

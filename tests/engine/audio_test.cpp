@@ -1,0 +1,131 @@
+// The audio channel model in engine time.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/engine.hpp"
+#include "test_support.hpp"
+
+using namespace engine;
+using testing_support::makeTestEngine;
+using testing_support::writeWav;
+
+namespace {
+
+struct Bench {
+  std::unique_ptr<testing_support::TestEngine> t = makeTestEngine();
+  Audio& audio() { return t->engine->audio(); }
+  void at(double ms) { t->engine->advanceTo(msToMicros(ms)); }
+  SoundHandle sound(const std::string& name, double seconds) {
+    writeWav(t->resources / name, seconds);
+    return audio().loadSound(name);
+  }
+};
+
+TEST(AudioModel, FiniteSoundsEndLoopsDoNot) {
+  Bench b;
+  auto once = b.sound("Audio/once.wav", 0.5);
+  auto twice = b.sound("Audio/twice.wav", 0.5);
+  auto ever = b.sound("Audio/ever.wav", 0.5);
+  ASSERT_TRUE(once && twice && ever);
+  EXPECT_EQ(*b.audio().duration(once), 500'000);
+  b.audio().play(once, 5, 0);
+  b.audio().play(twice, 6, 1);
+  b.audio().play(ever, 1, -1);
+  b.at(499);
+  EXPECT_TRUE(b.audio().isChannelPlaying(5));
+  b.at(500);
+  EXPECT_FALSE(b.audio().isChannelPlaying(5));
+  EXPECT_TRUE(b.audio().isChannelPlaying(6));
+  b.at(1000);
+  EXPECT_FALSE(b.audio().isChannelPlaying(6));
+  b.at(100000);
+  EXPECT_TRUE(b.audio().isChannelPlaying(1));
+  b.audio().stop(1);
+  EXPECT_FALSE(b.audio().isChannelPlaying(1));
+}
+
+TEST(AudioModel, FadesMoveVolumeOnlyAndSetVolumeCancelsThem) {
+  Bench b;
+  auto music = b.sound("Audio/m.wav", 0.2);
+  b.audio().play(music, 1, -1);
+  b.audio().fade(1, 0, 1000);
+  b.at(500);
+  EXPECT_NEAR(b.audio().getVolume(1), 0.5, 0.02);
+  b.at(1000);
+  EXPECT_EQ(b.audio().getVolume(1), 0);
+  EXPECT_TRUE(b.audio().isChannelPlaying(1));  // a fade never stops a channel
+
+  b.audio().fade(1, 1, 1000);
+  b.at(1250);
+  b.audio().setVolume(0.3, 1);
+  EXPECT_FALSE(b.audio().isFading(1));
+  b.at(3000);
+  EXPECT_EQ(b.audio().getVolume(1), 0.3);
+
+  b.audio().fade(2, 0, 0);  // a 0 ms fade is silent at once
+  EXPECT_EQ(b.audio().getVolume(2), 0);
+}
+
+TEST(AudioModel, MissingSoundsAndBadChannelsDoNothing) {
+  Bench b;
+  EXPECT_FALSE(b.audio().loadSound("Audio/none.mp3"));
+  testing_support::writeText(b.t->resources / "Audio/junk.mp3", "not a sound at all");
+  EXPECT_FALSE(b.audio().loadSound("Audio/junk.mp3"));
+  auto s = b.sound("Audio/s.wav", 0.1);
+  EXPECT_EQ(b.audio().play(SoundHandle{}, 5), 0);
+  EXPECT_EQ(b.audio().play(s, 0), 0);
+  EXPECT_EQ(b.audio().play(s, 99), 0);
+  EXPECT_FALSE(b.audio().isChannelPlaying(99));
+}
+
+TEST(AudioModel, TraceRecordsPlaysStopsAndVolumes) {
+  Bench b;
+  auto s = b.sound("Audio/s.wav", 0.1);
+  b.at(10);
+  b.audio().play(s, 7, 0);
+  b.audio().fade(7, 0, 400);
+  b.audio().setVolume(1, 7);
+  b.audio().stop(7);
+  std::vector<std::string> lines;
+  for (const auto& e : b.t->engine->trace().events()) lines.push_back(e.dump());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       R"({"t":10,"ev":"play","channel":7,"file":"Audio/s.wav","loops":0})",
+                       R"({"t":10,"ev":"volume","channel":7,"to":0.0,"ms":400.0})",
+                       R"({"t":10,"ev":"volume","channel":7,"to":1.0,"ms":0})",
+                       R"({"t":10,"ev":"stop","channel":7})",
+                   }));
+}
+
+TEST(AudioModel, SystemSoundCallsItsCompletionAtItsEnd) {
+  Bench b;
+  auto click = b.sound("Audio/click.wav", 0.25);
+  Micros done = -1;
+  b.audio().playEventSound(click, [&] { done = b.t->engine->now(); });
+  b.at(1000);
+  EXPECT_EQ(done, 250'000);
+  done = -1;
+  b.audio().playEventSound(click, [&] { done = 1; });
+  b.audio().stopEventSound();
+  b.at(2000);
+  EXPECT_EQ(done, -1);
+}
+
+TEST(AudioProbe, Mp3DurationMatchesTheEncodedLength) {
+  testing_support::TempDir dir;
+  writeWav(dir / "tone.wav", 1.5);
+  const std::string cmd = "lame --quiet -b 96 '" + (dir / "tone.wav").string() + "' '" + (dir / "tone.mp3").string() + "'";
+  if (std::system("command -v lame >/dev/null") != 0 || std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no lame";
+  auto d = probeAudioDuration(dir / "tone.mp3");
+  ASSERT_TRUE(d);
+  EXPECT_NEAR(static_cast<double>(*d), 1'500'000.0, 30'000.0);
+  // Without the header the frames are walked.
+  const std::string cbr = "lame --quiet -t -b 96 '" + (dir / "tone.wav").string() + "' '" + (dir / "raw.mp3").string() + "'";
+  ASSERT_EQ(std::system(cbr.c_str()), 0);
+  auto raw = probeAudioDuration(dir / "raw.mp3");
+  ASSERT_TRUE(raw);
+  EXPECT_NEAR(static_cast<double>(*raw), 1'500'000.0, 60'000.0);
+}
+
+}  // namespace
