@@ -391,9 +391,10 @@ def eye(cx, cy, r, look=(0.0, 0.0), line=BROWN):
 # --------------------------------------------------------------- snakes --
 
 class SnakeShape:
-    def __init__(self, word, loop, head_s, width=32.0, spot_gap=28.0, tail_len=None):
+    def __init__(self, word, loop, head_s, width=32.0, spot_gap=28.0, tail_len=None, head=1.0):
         self.word, self.loop, self.head_s, self.width = word, loop, head_s, width
         self.spot_gap = spot_gap
+        self.head = head            # head size against the body's thickness
         self.tail_len = tail_len if tail_len is not None else 1.45 * width
 
 
@@ -405,13 +406,14 @@ def draw_snake(shape):
 
     # the head, in its own frame: looking along +x, its eyes on the side of -y,
     # which is always the inside of the shape (the loop runs anticlockwise)
-    hx, hy = 0.0, -0.1 * W                    # head centre
-    hrx, hry = 0.92 * W, 0.7 * W
-    tongue_root = (hrx * 0.82, 0.12 * W)
-    tongue_end = (hrx + 0.42 * W, 0.12 * W)
-    fork = [(tongue_end[0] + 0.2 * W, tongue_end[1] - 0.17 * W),
-            (tongue_end[0] + 0.22 * W, tongue_end[1] + 0.15 * W)]
-    tail_tip_ahead = fork[1][0] + 0.18 * W    # the tail begins just past the tongue
+    H = W * shape.head                        # the head's own measure
+    hx, hy = 0.0, -0.1 * H                    # head centre
+    hrx, hry = 0.92 * H, 0.7 * H
+    tongue_root = (hrx * 0.82, 0.12 * H)
+    tongue_end = (hrx + 0.42 * H, 0.12 * H)
+    fork = [(tongue_end[0] + 0.2 * H, tongue_end[1] - 0.17 * H),
+            (tongue_end[0] + 0.22 * H, tongue_end[1] + 0.15 * H)]
+    tail_tip_ahead = fork[1][0] + 0.18 * H    # the tail begins just past the tongue
 
     s_head = shape.head_s
     s_tail = s_head + tail_tip_ahead
@@ -443,10 +445,10 @@ def draw_snake(shape):
     pic.box.ellipse((hx, hy), hrx + LINE / 2, hry + LINE / 2, place=place)
     for f in fork:
         pic.box.point(place(f), 4.0)
-    e1 = (hx - 0.12 * W, hy - 0.5 * W)
-    e2 = (hx + 0.42 * W, hy - 0.44 * W)
-    pic.box.ellipse(e1, 0.36 * W + 2, 0.36 * W + 2, place=place)
-    pic.box.ellipse(e2, 0.32 * W + 2, 0.32 * W + 2, place=place)
+    e1 = (hx - 0.12 * H, hy - 0.5 * H)
+    e2 = (hx + 0.42 * H, hy - 0.44 * H)
+    pic.box.ellipse(e1, 0.36 * H + 2, 0.36 * H + 2, place=place)
+    pic.box.ellipse(e2, 0.32 * H + 2, 0.32 * H + 2, place=place)
 
     pic.defs += [
         '<path id="spine" d="%s" fill="none" stroke-linejoin="round" stroke-linecap="round"/>' % spine_d,
@@ -488,7 +490,7 @@ def draw_snake(shape):
         count = max(1, round((b - a) / shape.spot_gap))
         spots += [loop.at(a + (b - a) * k / count) for k in range(1, count + 1)]
     head_ellipse = '<ellipse cx="%s" cy="%s" rx="%s" ry="%s"/>' % (fmt(hx), fmt(hy), fmt(hrx), fmt(hry))
-    smile = "M %s Q %s %s" % (pt((0.28 * W, 0.16 * W)), pt((0.52 * W, 0.34 * W)), pt((0.78 * W, 0.1 * W)))
+    smile = "M %s Q %s %s" % (pt((0.28 * H, 0.16 * H)), pt((0.52 * H, 0.34 * H)), pt((0.78 * H, 0.1 * H)))
     tongue = "M %s L %s L %s M %s L %s" % (pt(tongue_root), pt(tongue_end), pt(fork[0]),
                                            pt(tongue_end), pt(fork[1]))
     pic.defs += [
@@ -517,25 +519,28 @@ def draw_snake(shape):
         % (fmt(hx), fmt(hy), fmt(hrx), fmt(hry), SNAKE, SNAKE_LINE, fmt(LINE)),
         '    <g clip-path="url(#headClip)">',
         '      <ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="%s"/>'
-        % (fmt(hx + 0.2 * W), fmt(hy + 0.34 * W), fmt(hrx), fmt(hry * 0.62), SNAKE_SHADE),
+        % (fmt(hx + 0.2 * H), fmt(hy + 0.34 * H), fmt(hrx), fmt(hry * 0.62), SNAKE_SHADE),
         '    </g>',
         '    <path d="%s" fill="none" stroke="%s" stroke-width="%s"/>' % (smile, BROWN, fmt(DETAIL)),
     ]
-    pic.body += ["    " + e for e in eye(e1[0], e1[1], 0.36 * W, (0.55, 0.25), SNAKE_LINE)]
-    pic.body += ["    " + e for e in eye(e2[0], e2[1], 0.32 * W, (0.55, 0.25), SNAKE_LINE)]
+    pic.body += ["    " + e for e in eye(e1[0], e1[1], 0.36 * H, (0.55, 0.25), SNAKE_LINE)]
+    pic.body += ["    " + e for e in eye(e2[0], e2[1], 0.32 * H, (0.55, 0.25), SNAKE_LINE)]
     pic.body += ['  </g>', '</g>']
     return pic
 
 
 def snake_shapes():
     shapes = []
-    # square: the head lies on the bottom side, the tail tip a little to its right
+    # Every outline starts at a corner (or at the bottom) and runs anticlockwise
+    # on screen; the number after it is how far along the head lies. The heads
+    # sit on a lower side where they can, so their eyes look up into the shape.
+
+    # square: the head on the bottom side, the tail tip a little to its right
     sq = [(30, 170), (170, 170), (170, 30), (30, 30)]
-    loop = Loop.polygon(sq)
-    shapes.append(SnakeShape("square", loop, 46.0))
+    shapes.append(SnakeShape("square", Loop.polygon(sq), 46.0))
     # circle: a ring, the head at the bottom
     c = Loop([Arc((100, 100), 75, 75, 90, -270)])
-    shapes.append(SnakeShape("circle", c, 0.0 - 42.0))
+    shapes.append(SnakeShape("circle", c, -42.0))
     # triangle: equilateral, standing on its base
     tri = [(100 - 95, 165), (100 + 95, 165), (100, 165 - 190 * math.sqrt(3) / 2)]
     shapes.append(SnakeShape("triangle", Loop.polygon(tri), 40.0))
@@ -545,17 +550,17 @@ def snake_shapes():
     # oval: an ellipse clearly longer than high
     ov = Loop([Arc((150, 100), 120, 72, 90, -270)])
     shapes.append(SnakeShape("oval", ov, -60.0, width=36.0, spot_gap=31.0))
-    # star
-    st = star_points(100, 105, 100, 46)
-    st_l = Loop.polygon(st)
-    shapes.append(SnakeShape("star", Loop.polygon(st), st_l.edge_start(2) + 30.0, width=27.0, spot_gap=25.0))
-    # heart
+    # star: the head along the underside of its left arm, the tail down the
+    # left leg; a slimmer body keeps the points sharp
+    st = Loop.polygon(star_points(100, 105, 100, 46))
+    shapes.append(SnakeShape("star", st, st.edge_start(2) + 36.0, width=27.0, spot_gap=25.0, head=0.9))
+    # heart: the head on the left side, the tail running down to the point
     hl = heart_loop(100, 20, 190, 170)
     shapes.append(SnakeShape("heart", hl, hl.edge_start(3) + 18.0))
     # diamond: a rhombus standing on a point
-    dm = [(100, 200), (185, 100), (100, 0), (15, 100)]
+    dm = [(100, 200), (172, 100), (100, 0), (28, 100)]
     dl = Loop.polygon(dm)
-    shapes.append(SnakeShape("diamond", dl, dl.edge_start(3) + 44.0, width=30.0, tail_len=30.0))
+    shapes.append(SnakeShape("diamond", dl, dl.edge_start(3) + 46.0, width=30.0, tail_len=30.0, head=0.9))
     # pentagon, point up
     pg = regular_polygon(100, 105, 92, 5, -90)
     pl = Loop.polygon(pg)
