@@ -20,6 +20,7 @@ import json
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -215,6 +216,11 @@ def main(argv):
     if len(argv) != 3 or argv[1] not in ("recordings", "table"):
         sys.stderr.write(__doc__)
         return 2
+    tools = ("ffprobe", "ffmpeg") if argv[1] == "recordings" else ("espeak-ng",)
+    missing = [t for t in tools if shutil.which(t) is None]
+    if missing:
+        print(f"FAIL {', '.join(missing)} not installed (scripts/setup installs it)")
+        return 1
     faults = (check_recordings if argv[1] == "recordings" else check_table)(argv[2])
     for fault in faults:
         print("FAIL", fault)
