@@ -42,6 +42,8 @@ Placement place(const Affine& m, double w, double h) {
 
 Renderer::Renderer(SDL_Renderer* r, FontCache& fonts) : r_(r), fonts_(fonts) {
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Renderer::~Renderer() {
@@ -137,6 +139,30 @@ Renderer::Tex* Renderer::textTexture(const std::string& key, const Text& text, d
   return &texts_[key];
 }
 
+void Renderer::drawTexture(SDL_Texture* tex, const Affine& px, double w, double h, const Color& c) {
+  Placement p = place(px, w, h);
+  const bool upright = std::abs(std::remainder(p.angle, 360.0)) < 1e-6 && p.flip == SDL_FLIP_NONE;
+  if (upright || !software_) {
+    SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
+    SDL_SetTextureAlphaMod(tex, to8(c.a));
+    if (upright) SDL_RenderCopyF(r_, tex, nullptr, &p.dst);
+    else SDL_RenderCopyExF(r_, tex, nullptr, &p.dst, p.angle, nullptr, p.flip);
+    return;
+  }
+  // The software renderer turns a picture by making a turned copy of it every time; two
+  // textured triangles cost a fraction of that.
+  const SDL_Color col{to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
+  const Point corners[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+  const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    const Point q = px.apply(corners[i]);
+    v[i] = SDL_Vertex{SDL_FPoint{static_cast<float>(q.x), static_cast<float>(q.y)}, col, uv[i]};
+  }
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(r_, tex, v, 4, idx, 6);
+}
+
 void Renderer::draw(Engine& engine) {
   stats_ = {};
   const ScreenMetrics& m = engine.display().metrics();
@@ -152,10 +178,7 @@ void Renderer::draw(Engine& engine) {
       case ObjectKind::image: {
         Tex* t = imageTexture(static_cast<const Image*>(o)->file());
         if (!t) break;
-        Placement p = place(px, o->width(), o->height());
-        SDL_SetTextureColorMod(t->tex, to8(c.r), to8(c.g), to8(c.b));
-        SDL_SetTextureAlphaMod(t->tex, to8(c.a));
-        SDL_RenderCopyExF(r_, t->tex, nullptr, &p.dst, p.angle, nullptr, p.flip);
+        drawTexture(t->tex, px, o->width(), o->height(), c);
         ++stats_.images;
         break;
       }
@@ -172,10 +195,7 @@ void Renderer::draw(Engine& engine) {
         if (!t) break;
         // The rendered box, in the object's local units.
         const double k = text->size() / pxSize;
-        Placement p = place(px, t->w * k, t->h * k);
-        SDL_SetTextureColorMod(t->tex, to8(c.r), to8(c.g), to8(c.b));
-        SDL_SetTextureAlphaMod(t->tex, to8(c.a));
-        SDL_RenderCopyExF(r_, t->tex, nullptr, &p.dst, p.angle, nullptr, p.flip);
+        drawTexture(t->tex, px, t->w * k, t->h * k, c);
         ++stats_.texts;
         break;
       }

@@ -47,8 +47,10 @@ class Renderer {
   void evict(std::unordered_map<std::string, Tex>& cache, std::list<std::string>& lru, std::size_t& bytes,
              std::size_t budget);
   void drawVideo(VideoView& v, Engine& e);
+  void drawTexture(SDL_Texture* tex, const Affine& px, double w, double h, const Color& c);
 
   SDL_Renderer* r_;
+  bool software_ = false;
   FontCache& fonts_;
   std::unordered_map<std::string, Tex> images_, texts_;
   std::list<std::string> imageLru_, textLru_;

@@ -1,0 +1,148 @@
+// The real executables, run as a player's machine would run them: the headless runner with a
+// script, its trace and screenshots; the window driver offscreen and on a real X server.
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/json.hpp"
+#include "test_support.hpp"
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+using testing_support::writePng;
+using testing_support::writeText;
+using testing_support::writeWav;
+
+namespace {
+
+struct Process {
+  TempDir dir;
+  fs::path resources = dir / "resources", documents = dir / "documents";
+  Process() {
+    writePng(resources / "Images/box.png", 64, 64, 0xFF0000FF);
+    writePng(resources / "Images/box@2x.png", 128, 128, 0xFF0000FF);
+    writeWav(resources / "Audio/beep.wav", 0.5);
+  }
+  int exec(const std::string& exe, const std::string& args, const std::string& env = "") {
+    const std::string cmd = env + " '" + exe + "' --resources '" + resources.string() + "' --documents '" +
+                            documents.string() + "' " + args + " > '" + (dir / "out.txt").string() + "' 2>&1";
+    return WEXITSTATUS(std::system(cmd.c_str()));
+  }
+  std::vector<engine::Json> trace() {
+    std::vector<engine::Json> out;
+    std::ifstream in(dir / "t.jsonl");
+    std::string line;
+    while (std::getline(in, line)) {
+      auto j = engine::decodeJson(line);
+      EXPECT_TRUE(j) << line;
+      if (j) out.push_back(*j);
+    }
+    return out;
+  }
+  std::string output() { return testing_support::readText(dir / "out.txt"); }
+};
+
+// RGB of the pixel at content point (x, y) on a 1024x768 screenshot (scale 2).
+struct Pixels {
+  SDL_Surface* s = nullptr;
+  explicit Pixels(const fs::path& png) {
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    if (raw) s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+  }
+  ~Pixels() { SDL_FreeSurface(s); }
+  std::array<int, 3> at(double x, double y) const {
+    const auto* p = static_cast<const Uint8*>(s->pixels) + static_cast<int>(y * 2) * s->pitch + static_cast<int>(x * 2) * 4;
+    return {p[0], p[1], p[2]};
+  }
+};
+
+TEST(HeadlessRunner, ScriptDrivesTheSceneAndTheTraceTellsWhatHappened) {
+  Process r;
+  writeText(r.dir / "script.txt",
+            "# tap the button, answer the alert, then fade\n"
+            "100 tap button\n"
+            "200 alert 1\n"
+            "300 key space down   # claimed by the scene\n"
+            "310 tap nothing-by-this-name\n");
+  const int rc = r.exec(ZINTARA_SCENE, "--headless --run-ms 1000 --script '" + (r.dir / "script.txt").string() +
+                                           "' --trace '" + (r.dir / "t.jsonl").string() + "' --screenshot 500:'" +
+                                           (r.dir / "s.png").string() + "'");
+  ASSERT_EQ(rc, 0) << r.output();
+  std::vector<std::string> seen;
+  for (const auto& e : r.trace()) seen.push_back(e.dump());
+  const std::vector<std::string> want = {
+      R"({"channel":5,"ev":"play","file":"Audio/beep.wav","loops":0,"t":100})",
+      R"({"ev":"url","t":100,"url":"https://www.example.com/more"})",
+      R"({"buttons":["Yes","No"],"ev":"alert","message":"Shall we?","t":100,"title":"Hello"})",
+      R"({"ev":"request","t":100,"url":"http://127.0.0.1:1/none"})",
+      R"({"ev":"save","file":"answer.txt","t":200})",
+      R"({"channel":5,"ev":"volume","ms":300.0,"t":300,"to":0.0})",
+  };
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(testing_support::readText(r.documents / "answer.txt"), "1");
+  EXPECT_NE(r.output().find("nothing named \"nothing-by-this-name\""), std::string::npos);
+  EXPECT_NE(r.output().find("refused to open a link"), std::string::npos);
+
+  // The lines of the trace file keep their order of fields: "t" and "ev" first.
+  std::ifstream in(r.dir / "t.jsonl");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first.rfind(R"({"t":100,"ev":"play")", 0), 0u) << first;
+
+  Pixels px(r.dir / "s.png");
+  ASSERT_TRUE(px.s);
+  EXPECT_EQ(px.s->w, 1024);
+  EXPECT_EQ(px.s->h, 768);
+  EXPECT_EQ(px.at(100, 100), (std::array<int, 3>{255, 0, 0}));  // the picture
+  EXPECT_EQ(px.at(256, 250), (std::array<int, 3>{0, 255, 0}));  // the button
+  EXPECT_EQ(px.at(20, 370), (std::array<int, 3>{0, 0, 255}));   // the background
+}
+
+TEST(HeadlessRunner, BadScriptsAndFlagsStopWithCode2) {
+  Process r;
+  writeText(r.dir / "bad.txt", "100 tap button\nabc key space down\n");
+  EXPECT_EQ(r.exec(ZINTARA_SCENE, "--headless --script '" + (r.dir / "bad.txt").string() + "'"), 2);
+  EXPECT_NE(r.output().find("line 2"), std::string::npos) << r.output();
+  EXPECT_EQ(r.exec(ZINTARA_SCENE, "--headless --no-such-flag"), 2);
+  EXPECT_EQ(r.exec(ZINTARA_SCENE, "--headless --screen 12"), 2);
+  EXPECT_EQ(r.exec(ZINTARA_GAME, "--help"), 0);
+}
+
+TEST(HeadlessRunner, TheGameRunsAndTakesAScreenshot) {
+  Process r;
+  const int rc = r.exec(ZINTARA_GAME, "--headless --run-ms 1000 --trace '" + (r.dir / "t.jsonl").string() +
+                                          "' --screenshot 500:'" + (r.dir / "s.png").string() + "'");
+  EXPECT_EQ(rc, 0) << r.output();
+  EXPECT_TRUE(fs::exists(r.dir / "t.jsonl"));
+  EXPECT_TRUE(fs::exists(r.dir / "s.png"));
+}
+
+TEST(WindowDriver, RunsOffscreenInRealTime) {
+  Process r;
+  const int rc = r.exec(ZINTARA_SCENE, "--run-ms 600 --screenshot 300:'" + (r.dir / "w.png").string() + "'",
+                        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(rc, 0) << r.output();
+  Pixels px(r.dir / "w.png");
+  ASSERT_TRUE(px.s);
+  EXPECT_EQ(px.at(256, 250), (std::array<int, 3>{0, 255, 0}));
+}
+
+TEST(WindowDriver, OpensARealWindowUnderXvfb) {
+  if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  Process r;
+  const int rc = r.exec(ZINTARA_SCENE, "--run-ms 800 --screenshot 400:'" + (r.dir / "x.png").string() + "'",
+                        "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24'");
+  ASSERT_EQ(rc, 0) << r.output();
+  Pixels px(r.dir / "x.png");
+  ASSERT_TRUE(px.s);
+  EXPECT_EQ(px.at(100, 100), (std::array<int, 3>{255, 0, 0}));
+}
+
+}  // namespace
