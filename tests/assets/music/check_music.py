@@ -7,7 +7,7 @@
   check_music.py sounds --audio DIR --scores D each effect sounds the way its use needs
   check_music.py synth  --synth EXE            the synthesiser itself: loops and score errors
 
-Only the standard library and ffmpeg/ffprobe are used.
+Only the standard library, ffmpeg, and (through ctypes) the game's SDL_mixer are used.
 """
 import argparse
 import array
@@ -67,16 +67,6 @@ def db(x):
     return 20 * math.log10(max(x, 1e-9))
 
 
-def probe(path):
-    out = subprocess.run(
-        ["ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-         "stream=codec_name,sample_rate,channels", "-of", "default=nw=1", path],
-        capture_output=True, text=True)
-    if out.returncode != 0:
-        return None
-    return dict(line.split("=", 1) for line in out.stdout.split())
-
-
 def decode(path, channels=None, rate=None):
     """Decoded 16-bit samples (interleaved when stereo), or None."""
     cmd = ["ffmpeg", "-nostdin", "-v", "error", "-i", path]
@@ -93,6 +83,44 @@ def decode(path, channels=None, rate=None):
     if sys.byteorder == "big":
         samples.byteswap()
     return samples
+
+
+def sdl_mixer_decode(path):
+    """Samples as the game's audio library (SDL_mixer) loads the file for a
+    channel, at 44.1 kHz stereo 16-bit; None if it cannot."""
+    import ctypes
+    import ctypes.util
+    os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
+    names = [ctypes.util.find_library("SDL2-2.0") or "libSDL2-2.0.so.0",
+             ctypes.util.find_library("SDL2_mixer-2.0") or "libSDL2_mixer-2.0.so.0"]
+    try:
+        sdl, mix = ctypes.CDLL(names[0]), ctypes.CDLL(names[1])
+    except OSError as e:
+        print("cannot load SDL_mixer:", e)
+        return None
+
+    class Chunk(ctypes.Structure):
+        _fields_ = [("allocated", ctypes.c_int), ("abuf", ctypes.c_void_p), ("alen", ctypes.c_uint32),
+                    ("volume", ctypes.c_uint8)]
+    sdl.SDL_RWFromFile.restype = ctypes.c_void_p
+    sdl.SDL_RWFromFile.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
+    mix.Mix_LoadWAV_RW.restype = ctypes.POINTER(Chunk)
+    mix.Mix_LoadWAV_RW.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    mix.Mix_FreeChunk.argtypes = [ctypes.POINTER(Chunk)]
+    audio_s16 = 0x8010
+    if sdl.SDL_Init(0x10) != 0 or mix.Mix_OpenAudio(RATE, audio_s16, 2, 1024) != 0:
+        return None
+    try:
+        chunk = mix.Mix_LoadWAV_RW(sdl.SDL_RWFromFile(path.encode(), b"rb"), 1)
+        if not chunk:
+            return None
+        samples = array.array("h")
+        samples.frombytes(ctypes.string_at(chunk.contents.abuf, chunk.contents.alen))
+        mix.Mix_FreeChunk(chunk)
+        return samples
+    finally:
+        mix.Mix_CloseAudio()
+        sdl.SDL_Quit()
 
 
 def lame_header(data):
@@ -122,13 +150,14 @@ def lame_header(data):
 
 
 def first_frame(data):
-    """(MPEG version bits, layer bits, kbit/s, Hz) of the first MP3 frame."""
+    """(MPEG version bits, layer bits, kbit/s, Hz, channels) of the first MP3 frame."""
     if len(data) < 4 or data[0] != 0xFF or (data[1] & 0xE0) != 0xE0:
         return None
     version, layer = (data[1] >> 3) & 3, (data[1] >> 1) & 3
     kbps = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0][data[2] >> 4]
     hz = [44100, 48000, 32000, 0][(data[2] >> 2) & 3]
-    return version, layer, kbps, hz
+    channels = 1 if data[3] >> 6 == 3 else 2
+    return version, layer, kbps, hz, channels
 
 
 def rms(x):
@@ -157,11 +186,10 @@ def check_files(args):
             continue
         data = open(path, "rb").read()
         frame = first_frame(data)
-        check(frame == (3, 1, 128, 44100), f"{name}: not an MPEG-1 layer III 128 kbit/s 44.1 kHz stream: {frame}")
-        info = probe(path)
-        if not check(info is not None and info.get("codec_name") == "mp3", f"{name}: ffprobe sees no mp3 stream"):
+        if not check(frame is not None and frame[:4] == (3, 1, 128, 44100),
+                     f"{name}: not an MPEG-1 layer III 128 kbit/s 44.1 kHz stream: {frame}"):
             continue
-        n = int(info["channels"])
+        n = frame[4]
         samples = decode(path)
         if not check(samples is not None, f"{name}: does not decode"):
             continue
@@ -179,12 +207,12 @@ def check_files(args):
         peak = max(max(samples), -min(samples))
         check(PEAK_LOW_DB <= db(peak / 32768) <= PEAK_HIGH_DB,
               f"{name}: peak {db(peak / 32768):.2f} dBFS, wanted about -3")
-        clipped = sum(1 for v in samples if v >= FULL_SCALE or v <= -FULL_SCALE)
+        clipped = samples.count(FULL_SCALE) + samples.count(-FULL_SCALE) + samples.count(-FULL_SCALE - 1)
         check(clipped == 0, f"{name}: {clipped} clipped samples")
 
         # Sound from the very start: the game cues effects on the beat.
-        mono = [max(abs(v) for v in samples[i * n:(i + 1) * n]) for i in range(min(frames, RATE))]
-        first = next((i for i, v in enumerate(mono) if v > 328), None)  # -40 dBFS
+        head = samples[:int(0.2 * RATE) * n]
+        first = next((i // n for i, v in enumerate(head) if abs(v) > 328), None)  # -40 dBFS
         check(first is not None and first <= start_ms * RATE / 1000,
               f"{name}: first sound at {None if first is None else round(first * 1000 / RATE, 1)} ms, wanted within {start_ms} ms")
 
@@ -241,11 +269,11 @@ def misalignment(decoded, rendered, at_end, width=4410):
 def check_loops(args):
     for name in LOOPS:
         path = os.path.join(args.audio, name + ".mp3")
-        info = probe(path)
-        samples = decode(path)
-        if not check(info is not None and samples is not None, f"{name}: does not decode"):
+        frame = first_frame(open(path, "rb").read(4)) if os.path.isfile(path) else None
+        samples = decode(path) if frame else None
+        if not check(samples is not None, f"{name}: missing or does not decode"):
             continue
-        n = int(info["channels"])
+        n = frame[4]
         frames = len(samples) // n
         tempo, meter, value, unit = load_score_timing(args.scores, name)
         bar = meter * 60 / tempo * RATE
@@ -280,6 +308,16 @@ def check_loops(args):
             for at_end in (False, True):
                 for p in misalignment(x, r, at_end):
                     check(False, f"{name} channel {c} at the {'end' if at_end else 'start'}: {p}")
+
+        # And as the game itself loads it for a looping channel: SDL_mixer must
+        # drop the encoder's delay and padding too, or the loop has a gap.
+        game = sdl_mixer_decode(path)
+        if check(game is not None, f"{name}: SDL_mixer cannot load it"):
+            check(len(game) // 2 == expected, f"{name}: SDL_mixer gives {len(game) // 2} samples, the loop is {expected}")
+            for c, (x, r) in enumerate(zip(channels_of(game, 2), channels_of(rendered, rn))):
+                for at_end in (False, True):
+                    for p in misalignment(x, r, at_end):
+                        check(False, f"{name} as SDL_mixer loads it, channel {c} at the {'end' if at_end else 'start'}: {p}")
     return finish("music loops")
 
 
