@@ -90,7 +90,7 @@ def sdl_mixer_decode(path):
     channel, at 44.1 kHz stereo 16-bit; None if it cannot."""
     import ctypes
     import ctypes.util
-    os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
+    os.environ["SDL_AUDIODRIVER"] = "dummy"  # never play anything, whatever the environment says
     names = [ctypes.util.find_library("SDL2-2.0") or "libSDL2-2.0.so.0",
              ctypes.util.find_library("SDL2_mixer-2.0") or "libSDL2_mixer-2.0.so.0"]
     try:
