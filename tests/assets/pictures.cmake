@@ -8,3 +8,7 @@ foreach(check files names tinted backdrops items)
     COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_LIST_DIR}/pictures/check_pictures.py"
             ${check} "${PROJECT_SOURCE_DIR}/assets/art/manifest.tsv" "${ZINTARA_RESOURCES_DIR}")
 endforeach()
+
+# The snakes and monsters are drawn by a script: their SVGs and sizes must stay what it draws.
+add_test(NAME pictures.creatures_geometry
+  COMMAND ${Python3_EXECUTABLE} "${PROJECT_SOURCE_DIR}/assets/art/items/shapeCreatures.py" --check)
