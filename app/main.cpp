@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "engine/cli.hpp"
+#include "start/app.hpp"
 
 namespace fs = std::filesystem;
 
@@ -26,5 +28,12 @@ fs::path defaultResources() {
 int main(int argc, char** argv) {
   engine::CommandLine cl;
   if (auto rc = engine::parseCommandLine(argc, argv, cl)) return *rc;
-  return engine::runCommandLine(cl, defaultResources(), {});
+  zintara::AppOptions options;
+  if (cl.store) options.version.appStore = *cl.store;
+  if (cl.promoServer) options.promoServer = *cl.promoServer;
+  std::unique_ptr<zintara::App> app;
+  return engine::runCommandLine(cl, defaultResources(), [&](engine::Engine& e) {
+    app = std::make_unique<zintara::App>(e, options);
+    app->runStartScript();
+  });
 }

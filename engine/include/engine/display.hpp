@@ -132,6 +132,12 @@ class Group : public DisplayObject {
   // Offset applied to the children (non-zero only with anchorChildren).
   Point childOffset() const;
 
+  // Children that stay above all the others, in this order from the bottom up, whatever is
+  // added or raised later (top layers such as a parental gate or a pointer).
+  void pinOnTop(std::vector<ObjectPtr> layers);
+  // Puts the pinned children back on top (done after every insert and raise).
+  void raisePinned();
+
   double width() const override;
   double height() const override;
   bool hitTest(Point content) const override;
@@ -146,6 +152,7 @@ class Group : public DisplayObject {
   friend class DisplayObject;
   void detach(DisplayObject* obj);
   std::vector<ObjectPtr> children_;
+  std::vector<std::weak_ptr<DisplayObject>> pinned_;
 };
 
 class Image : public DisplayObject {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/time.hpp"
+
 namespace engine {
 
 class Engine;
@@ -46,6 +48,11 @@ std::optional<std::vector<ScriptEvent>> parseScript(const std::string& text, std
 void scheduleScript(Engine& e, const std::vector<ScriptEvent>& events);
 // Reads, parses and schedules a script file; false (with a log line) when it cannot.
 bool loadScript(Engine& e, const std::filesystem::path& file, double* lastMs = nullptr);
+
+// Runs everything up to engine time `target` as fast as it can, except that while a network
+// request is in flight engine time follows the real clock (answers and time-outs then come at
+// realistic engine times). Stops early when the app asks to exit.
+void runUntil(Engine& e, Micros target);
 
 // Renders the current frame with the software renderer to a PNG of the screen's size.
 bool saveScreenshot(Engine& e, const std::filesystem::path& png);

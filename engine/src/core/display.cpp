@@ -58,6 +58,7 @@ void DisplayObject::toFront() {
   auto& v = parent_->children_;
   auto it = std::find_if(v.begin(), v.end(), [&](const ObjectPtr& p) { return p.get() == this; });
   if (it != v.end()) std::rotate(it, it + 1, v.end());
+  parent_->raisePinned();
 }
 
 void DisplayObject::toBack() {
@@ -130,6 +131,25 @@ void Group::insert(std::size_t index, const ObjectPtr& obj) {
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
   keep->parent_ = this;
+  raisePinned();
+}
+
+void Group::pinOnTop(std::vector<ObjectPtr> layers) {
+  pinned_.clear();
+  for (auto& l : layers)
+    if (l) pinned_.push_back(l);
+  raisePinned();
+}
+
+void Group::raisePinned() {
+  if (pinned_.empty()) return;
+  // Bottom-most pinned layer first, so the last one ends on top.
+  for (auto& w : pinned_) {
+    auto p = w.lock();
+    if (!p || p->parent_ != this) continue;
+    auto it = std::find(children_.begin(), children_.end(), p);
+    if (it != children_.end()) std::rotate(it, it + 1, children_.end());
+  }
 }
 
 void Group::detach(DisplayObject* obj) {

@@ -11,9 +11,6 @@
 
 namespace engine {
 
-namespace {
-
-// Runs everything up to `target`, pacing to the real clock while the network is busy.
 void runUntil(Engine& e, Micros target) {
   using Clock = std::chrono::steady_clock;
   auto lastReal = Clock::now();
@@ -36,8 +33,6 @@ void runUntil(Engine& e, Micros target) {
     lastReal = Clock::now();
   }
 }
-
-}  // namespace
 
 int runHeadless(Engine& e, const RunOptions& opts) {
   double lastScripted = 0;
