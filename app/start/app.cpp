@@ -146,8 +146,16 @@ void App::finishInit() {
   g.showPromoOnStart = 5;
   e.audio().reserveChannels(31);
   versionSetUp();
+  loadFonts();
+  loadChoiceGameSounds();
+  loadWhackGameSounds();
   scrambleItems();
-  if (g.logo) e.transitions().to(g.logo, {.time = 1100, .easing = engine::Easing::inExpo, .alpha = 0});
+  // The end of the logo's fade starts the drifting shapes, which lead into the title.
+  if (g.logo)
+    e.transitions().to(g.logo, {.time = 1100, .easing = engine::Easing::inExpo, .alpha = 0,
+                                .onComplete = [this] { bgAnimationStart(); }});
+  else
+    e.timers().after(1100, [this] { bgAnimationStart(); });
   // The store link table that store links take their affiliate suffix from.
   const std::string& store = version.appStore;
   if (store == "iTunes") settingsData.appStore = &settingsData.iTunes;

@@ -101,6 +101,57 @@ class App {
   // ---- screen states and the input gate ----
   void makeButtonsActive() { g.buttonsActive = true; }
 
+  // ---- audio channels, playback and sound banks ----
+  struct SoundTimerParams {
+    engine::SoundHandle sound;
+    int reservedChannel = 0;
+    int loopNumber = 0;
+  };
+  // Plays on a reserved channel: voices, effects and clicks only while sounds are on, the
+  // three music parts always (their callers check the music switch).
+  void playReservedChannel(engine::SoundHandle sound, int channel, int loops = 0);
+  // Fades the channel to silence over ms and stops it 1 ms after.
+  void fadeReservedChannel(int channel, double ms);
+  void fadeBass();
+  // A delayed call with a record; it cannot be cancelled.
+  void soundPerformWithDelay(double delay, std::function<void(const SoundTimerParams&)> listener,
+                             SoundTimerParams params, int iterations = 1);
+  void playSoundTimer(const SoundTimerParams& params);
+  // A voice cue for the step that begins `stepMs` from now: it sounds soundDelay ms ahead.
+  void cueSound(double stepMs, engine::SoundHandle sound, int channel);
+  void stopButtonSound();
+  // The parents' rate button's click on the stores whose players lag: the system's player.
+  void playSystemClick();
+  bool isMusicPart(engine::SoundHandle s) const;
+  // Cursor moves and balloon pops take channels 30 and 31 in turn, each kind with its own
+  // counter: returns the channel for this sound and moves the counter on.
+  static int takeAlternateChannel(int& counter);
+  void loadChoiceGameSounds();
+  void loadWhackGameSounds();
+  // Bank look-ups; an empty handle when there is no recording.
+  engine::SoundHandle itemSound(int item) const;
+  engine::SoundHandle colorSound(int code) const;
+  engine::SoundHandle colorAltSound(int code) const;
+  engine::SoundHandle numberSound(int n) const;
+
+  // ---- prompt lines and the word table ----
+  void loadFonts();
+  void updateText(const std::string& key);
+  void updateColorText(engine::Text& field, double x, double y, bool plural);
+  void adjustText();
+  void moveTextToCenter();
+  void resetPosition();
+  // The field that shows the whack game's target word now.
+  const std::shared_ptr<engine::Text>& currentTargetField() const;
+
+  // ---- colour theming and background shapes ----
+  void updateCurrentColorRGB();
+  void morphColor();
+  // Starts a morph toward rgb: 256 ticks of `periodMs`, each moving a channel by morphRate.
+  void startColorMorph(double periodMs, double rate);
+  void bgAnimationStart();
+  void repeatBgAnimation(const std::shared_ptr<engine::Image>& shape);
+
  private:
   void setSwitches();
   void setSharedValues();

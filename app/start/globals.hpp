@@ -3,6 +3,7 @@
 // a test makes a fresh App for every case.
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,8 +102,32 @@ struct Globals {
   std::vector<std::shared_ptr<engine::Image>> cir1;
 
   // ---- audio and navigation ----
-  std::vector<engine::SoundHandle> numberSounds, itemSounds, colorSounds, colorAltSounds, popSounds;
+  // itemSounds by item number - 1, colorSounds and colorAltSounds by code - 1; numberSounds by
+  // the number each recording speaks (none for 28 or above 30).
+  std::vector<engine::SoundHandle> itemSounds, colorSounds, colorAltSounds, popSounds;
+  std::map<int, engine::SoundHandle> numberSounds;
   int currentCursorChannel = 30;
+  // The choice game's bank, in its load order.
+  engine::SoundHandle zintaraDrumsSound, zintaraBassSound, thisSound, theseSound, wennaSound, sillySound, isSound,
+      isASound, isAnSound, areSound, ifYouZintaraSound, whatOtherSound, thingsCanYouSeeSound, shapesCanYouSeeSound,
+      canYouSeeSound, bwipSound, tom1Sound, tom2Sound, crashSound, shakeSound, correctGateSound, wrongGateSound;
+  // The whack game's bank.
+  engine::SoundHandle zintaraTimerSound, whenISaySound, whenISayAShapeSound, touchAsManySound, youTouchedSound,
+      correctColorsSound, correctShapesSound, goodJobSound, applauseSound;
+  // Loaded by the title and the select screen.
+  engine::SoundHandle clickSound, whatWouldYouLikeSound, colorsOrShapesSound, colorsSound, shapesSound;
+
+  // ---- prompt lines ----
+  std::shared_ptr<engine::Text> line1, line2, line3, line4, line5, line6, line8, numberText;
+  std::array<std::shared_ptr<engine::Text>, 2> altColorTextfield;  // {line4, line2}
+  int altColorNumber = 1;                                           // 1 or 2: which shows the whack target
+  std::shared_ptr<engine::Image> largeImage;                        // the asked item's large picture
+
+  // ---- colour morph and background shapes ----
+  Rgb altRgb{255, 167, 213};
+  engine::TimerHandle colorMorphTimer;
+  std::shared_ptr<engine::Group> bgAnimationGroup;
+  std::shared_ptr<engine::Image> underline;  // the band in underlineGroup
 
   // ---- display groups, in the order they are made (each above the ones before) ----
   std::array<std::shared_ptr<engine::Group>, 6> itemCard;  // itemCard1 .. itemCard6
