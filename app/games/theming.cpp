@@ -146,6 +146,7 @@ void App::bgAnimationStart() {
   // From the back: the background, the shapes, everything else.
   g.bgAnimationGroup->toBack();
   if (g.bg) g.bg->toBack();
+  if (g.currentState == "title") title();
 }
 
 void App::repeatBgAnimation(const std::shared_ptr<engine::Image>& shape) {

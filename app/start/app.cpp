@@ -48,6 +48,10 @@ void App::runStartScript() {
   if (g.G_platformName == "Mac OS X" || g.G_platformName == "Win") {
     e.native().setCursorVisible(false);
     g.G_isHideNativeCursor = true;
+    e.input().addMouseListener("mouseListener", [this](engine::MouseEvent& m) {
+      mouseListener(m);
+      return false;
+    });
   }
   // 12.
   init();
@@ -57,12 +61,14 @@ void App::setSwitches() {
   g.logToAnalytics = false;
   g.promoEnabled =
       !(version.bundleID == options.noPromoBundleID || g.G_platformName == "Win" || g.G_platformName == "Mac OS X");
+  if (e.system().environment == "simulator") loadSimulatorController();
   // TV mode: a Fire TV box on the Amazon store, the Fire TV build, or a Nexus Player.
   myData.isFireTV = false;
   const std::string& model = e.system().model;
   if ((version.appStore == "Amazon" && model.rfind("AFT", 0) == 0) || version.appStore == "Amazon FTV" ||
       model == "Nexus Player")
     myData.isFireTV = true;
+  if (myData.isFireTV) loadMorvEasyFTV();
   if (g.G_platformName == "Win") {
     g.itemFont = "Chubby.ttf";
     g.textFont = "Bimbo_JVE.ttf";
@@ -96,7 +102,7 @@ void App::setSharedValues() {
 
 void App::makeDisplayGroups() {
   engine::Display& d = e.display();
-  for (auto& card : g.itemCard) card = d.newGroup();
+  for (auto& card : g.itemCard) card.group = d.newGroup();
   g.underlineGroup = d.newGroup();
   g.cards = d.newGroup();
   g.largeCards = d.newGroup();
@@ -144,11 +150,16 @@ void App::finishInit() {
   ++finishInitCount_;
   g.showRateOnStart = 5;
   g.showPromoOnStart = 5;
+  if (version.appStore != "Samsung") updatePromo();
   e.audio().reserveChannels(31);
   versionSetUp();
+  loadMenu();
+  loadSelectScreen();
   loadFonts();
+  loadCards();
   loadChoiceGameSounds();
   loadWhackGameSounds();
+  loadAssets();
   scrambleItems();
   // The end of the logo's fade starts the drifting shapes, which lead into the title.
   if (g.logo)

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "content/item_records.hpp"
+#include "games/particles.hpp"
+#include "navigation/input_event.hpp"
 #include "engine/engine.hpp"
 #include "screens/alert_link.hpp"
 #include "screens/settings.hpp"
@@ -62,6 +64,7 @@ class App {
   Vantle vantle;
   AlertLink alertLink;
   Random random;
+  Particles particles{e, random};
 
   // ---- start-up ----
   // Runs the start script once: modules, switches, shared values, display groups, then init.
@@ -151,6 +154,177 @@ class App {
   void startColorMorph(double periodMs, double rate);
   void bgAnimationStart();
   void repeatBgAnimation(const std::shared_ptr<engine::Image>& shape);
+
+  // ---- the choice question chain ----
+  void startGame();
+  void startGameTimer();
+  // Card mode (target `cards`): the item's picture on card `card`. Large-picture mode (any
+  // other target): the asked item's large picture.
+  void show(const std::shared_ptr<engine::Group>& target, int card, int item);
+  void introAnimation1();
+  void introAnimation2();
+  void introAnimation3();
+  void introAnimation4();
+  void questionAnimation1();
+  void questionAnimation2();
+  void questionAnimation3();
+  void questionAnimation4();
+  void questionAnimation5();
+  void questionAnimation6();
+
+  // ---- answer cards and dealing ----
+  void loadCards();
+  void loadAssets();
+  void loadImages(const ColorItem& row);
+  void clearButtonChoices();
+  void clearLargeItemImages();
+  void updateIncorrectAnswers();
+  void getPossibleAnswers();
+  void resetChoiceValues();
+  void nextGameScreen();
+  AnswerCard& card(int number) { return g.itemCard.at(static_cast<std::size_t>(number - 1)); }
+  // The card whose group this is, or null.
+  AnswerCard* cardOf(const engine::DisplayObject* group);
+  static std::vector<double> slotsFor(int cardsLeft, double center);
+
+  // ---- picking a card ----
+  void touched(const InputEvent& event);
+  bool checkAnswer(const AnswerCard& card) const;
+  void reshapeButton1();
+  void reshapeButton2();
+  void reshapeButton3();
+  void lineUpCards();
+  void adjustDifficulty();
+  void stopBouncing();
+  void moveTogether();
+  void startHint();
+  void bounceCard();
+  // The hand's step to the next card or live slot after a pick (remote mode).
+  void stepCursorAfterPick();
+
+  // ---- the whack game ----
+  void startWhackGame();
+  void whackAnimation1();
+  void whackAnimation2();
+  void whackGame1();
+  void whackGame2();
+  void whackGame3();
+  int chooseRandomItem(int avoid1, int avoid2, int avoid3, bool fromCorrect);
+  void advanceWhackGame();
+  void checkForCorrectAnswers();
+  void whackGameTimesUp();
+  void closeWhackGameSequence();
+  void resetWhackGame();
+  // Takes the target on: the next entry of the sequence and its group.
+  void advanceWhackTarget();
+
+  // ---- the reward ----
+  void goodJobSequence();
+  void tallyAnimation1();
+  void tallyAnimation2();
+  void tallyAnimation3();
+  void tallyAnimation4();
+  void goodJobAnimation1();
+  void floatBalloons();
+  // Returns true: a pop goes no further.
+  bool pop(const InputEvent& event);
+  void resetBalloonScale();
+  void goodJobSequenceClose();
+
+  // ---- title screen and promotion banner ----
+  void loadMenu();
+  void updatePromo();
+  void title();
+  void titleAnimation2();
+  void closeMenu();
+  void playArrowFloat();
+  void slideInPromo();
+  void slideOutPromo();
+  enum class StartWindow { none, promo, rate };
+  // The first title's choice of a start-up window (and what it writes to the saved record).
+  StartWindow chooseStartWindow();
+
+  // ---- select screen ----
+  void loadSelectScreen();
+  void updateSelectScreenButtons();
+  void destroySelectButtons();
+  void selectAnimation1();
+  void selectAnimation2();
+  void selectAnimation3();
+  void closeSelectScreen();
+  void resetYPosition();
+
+  // ---- the button dispatcher, starting and leaving a game ----
+  // Returns true only when it claims the event.
+  bool buttonTouched(const InputEvent& event);
+  void startCategory(int category);
+  void leaveChoiceGame();
+  void leaveWhackGame();
+  // Plays the click on a channel (only while sounds are on).
+  void click(int channel);
+
+  // ---- parents' menu, parental gate and start-up windows ----
+  void loadParentsMenuWidgets();  // the parents' switches, links, stripes and labels (loadMenu's step 3)
+  void menuToggleTouched(const InputEvent& event);
+  void updateBottomMenuButtons();
+  void initParentalGate();
+  void openParentalGate();
+  void parentalGateTouched(const InputEvent& event);
+  void closeParentalGate();
+  void gateShakeLeft();
+  void gateShakeRight();
+  void goToScene(const std::string& scene);
+  void initRateUpfront();
+  void openRateUpfront();
+  void closeRateUpfront();
+  void initPromoUpfront();
+  void openPromoUpfront();
+  void closePromoUpfront();
+  void videoListener(const engine::VideoEvent& event);
+  // The promotion window's video view at its kept place, hidden until it plays.
+  void makePromoVideo();
+  // Loads the clip into the view, shows it and starts it.
+  void playPromoVideo();
+  // Shows the plain title again behind a start-up window that fades out.
+  void closeUpfrontWindow(const std::shared_ptr<engine::Group>& window);
+  // Whether a start-up window's touches act: it is up and no parental gate stands over it.
+  bool upfrontWindowTakesTouches(const std::string& windowState) const;
+
+  // ---- remote keys, the simulator's key renamer, cursor moves ----
+  // trackMenuCursor on the title and the select screen: on the raw key event on the "Ouya"
+  // build, else on "onFTVKey".
+  void attachMenuCursorKeys();
+  void detachMenuCursorKeys();
+  // trackCursor and touched in the games (remote mode), 8800 ms after a category choice.
+  void attachGameKeys();
+  void detachGameKeys();
+  // The arrows on the title and the select screen; they never claim the key.
+  void trackMenuCursor(const InputEvent& event);
+  // The arrows over the cards (choice game) and the live slots (whack game).
+  void trackCursor(const InputEvent& event);
+  // The remote key module: loaded in TV mode only, it maps the native codes of the remote (or
+  // of a desktop keyboard) to key names and posts them again as "onFTVKey".
+  void loadMorvEasyFTV();
+  // False when the code is not in the table (the key keeps its name).
+  bool mapNativeKey(engine::KeyEvent& event) const;
+  bool onNativeKey(engine::KeyEvent& event);
+  // Dispatches a new event of that name, with the fields given, to its listeners at once.
+  void post(const std::string& name, engine::KeyEvent fields = {});
+  // The simulator's key renamer: keyboard keys stand in for a game controller's.
+  void loadSimulatorController();
+  static void renameSimulatorKey(engine::KeyEvent& event);
+  // Desktops: the hand follows the pointer; a click leaves it where it is.
+  void mouseListener(const engine::MouseEvent& event);
+
+  // ---- cursor hand and key tests ----
+  void setCursorX(double x, bool force = false);
+  void setCursorY(double y, bool force = false);
+  bool isInputAccepted(const InputEvent& event) const;
+  bool isSelectInput(const InputEvent& event) const;
+  // Whether the hand follows the mouse (the screens then neither place nor hide it).
+  bool handFollowsMouse() const { return g.G_isHideNativeCursor && g.G_isMouseMode; }
+  // Cancels the hand's fade-in and, unless it follows the mouse, fades it out over 400 ms.
+  void hideCursorHand();
 
  private:
   void setSwitches();

@@ -3,6 +3,7 @@
 // a test makes a fresh App for every case.
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,11 +12,39 @@
 #include "engine/audio.hpp"
 #include "engine/display.hpp"
 #include "engine/json.hpp"
+#include "engine/native.hpp"
+#include "engine/scheduler.hpp"
+#include "engine/transition.hpp"
 #include "start/traced.hpp"
 
 namespace zintara {
 
 using Rgb = std::array<int, 3>;
+
+// One of the six answer cards: its display group (background, circle mark, X mark, then the
+// pictures shown on it) and the record it carries.
+struct AnswerCard {
+  std::shared_ptr<engine::Group> group;  // itemCard1 .. itemCard6
+  std::string name;                      // "CARD 1" .. "CARD 6"
+  int currentlyShowing = 0;
+  std::shared_ptr<engine::Image> circle;
+  std::shared_ptr<engine::Image> xImage;
+  int id = 0;
+  bool wrongChoice = false;
+  bool selected = false;
+  bool correct = false;
+  bool touchable = false;
+};
+
+// A reward balloon with its reflection.
+struct Balloon {
+  std::shared_ptr<engine::Image> image, reflection;
+  double origWidth = 0, origHeight = 0, reflectionWidth = 0, reflectionHeight = 0;
+  double reflectionDx = 0, reflectionDy = 0;
+  int id = 0;  // its place in balloonGroup (1-based); its reflection follows it
+  std::array<double, 3> rgb{1, 1, 1};
+  bool popped = false;
+};
 
 inline constexpr double kContentWidth = 512, kContentHeight = 384;
 
@@ -65,7 +94,7 @@ struct Globals {
   int itemNumber = 0;
   std::vector<std::shared_ptr<engine::Image>> choiceCardItems;
   int numberOfCardsOnScreen = 6;
-  std::array<double, 5> cardLocator{center - 158, center - 79, center, center + 79, center + 158};
+  std::vector<double> cardLocator{center - 158, center - 79, center, center + 79, center + 158};
   int correctCount = 0;
   int choiceNumberToShow = 3;
   int choiceNumberWrong = 0;
@@ -76,6 +105,15 @@ struct Globals {
   double gravity = 0.1;
   std::vector<engine::ObjectPtr> currentFloaters;
 
+  std::array<double, 6> cardHome{};  // card1Home .. card6Home
+  AnswerCard* currentButton1 = nullptr;
+  AnswerCard* currentButton2 = nullptr;
+  AnswerCard* currentButton3 = nullptr;
+  int categoryNumber = 0;  // length of the chosen item sequence
+  double largeImageHome = 0;
+  engine::TimerHandle hintTimer, nextGameTimer, continueWhackTimer;
+  std::vector<engine::TimerHandle> pendingCursorSteps;  // the hand's steps after picks
+
   // ---- whack game ----
   double whackGameTime = 20000;
   int whackNoResponse = 0;
@@ -84,6 +122,13 @@ struct Globals {
   int tempRandomCard = 0, tempRandomCard2 = 0, tempRandomCard3 = 0;
   int tempRandomItem = 0, tempRandomItem2 = 0, tempRandomItem3 = 0;
   bool fadingOut = false;
+  int randomCorrectItem = 0;
+  bool whackGameOver = true;
+  bool skipToChoiceGame = false;
+  // Set from the close of play (or leaving) until the next whack game: a set change still
+  // under way deals no new set.
+  bool whackClosing = false;
+  engine::TimerHandle whackGameTimer, whackGameNoCorrectTimer, closeWhackTimer;
 
   // ---- reward ----
   double balloonSpeedY = 0.3, balloonSpeedX = 0;
@@ -92,6 +137,7 @@ struct Globals {
   std::vector<Rgb> colorsTable{{227, 6, 19}, {54, 184, 234}, {134, 67, 143}, {255, 129, 0},
                                {0, 200, 0},  {255, 167, 213}, {251, 224, 21}};
   int currentPopChannel = 30;
+  std::vector<Balloon> balloons;
 
   // ---- colour theming and background shapes ----
   Rgb rgb{54, 184, 234};
@@ -129,8 +175,50 @@ struct Globals {
   std::shared_ptr<engine::Group> bgAnimationGroup;
   std::shared_ptr<engine::Image> underline;  // the band in underlineGroup
 
+  // ---- screens and the cursor hand ----
+  std::shared_ptr<engine::Image> backButton;
+  std::shared_ptr<engine::Image> forParentsButton;
+  double forParentsButtonX = 0;
+  std::shared_ptr<engine::Image> playArrow;
+  double playArrowInitX = 0;  // the arrow's rest x
+  std::int64_t playArrowFrame = 0;
+  engine::ObjectPtr promo;  // the title's promotion banner (when built)
+  double promoY = 0;
+  std::string promoLink, promoTrackingID;
+  std::string nextScene;  // what a passed parental gate leads to
+  std::string prevState;  // the state the parental gate replaced
+  // The select screen.
+  std::shared_ptr<engine::Image> whatDoYouWant, colorsSelectButton, shapesSelectButton, orImage;
+  // The in-game key listeners' attach, 8800 ms after a category choice (remote mode).
+  engine::TimerHandle inGameKeysTimer;
+
+  // ---- parents' menu, parental gate and start-up windows ----
+  std::shared_ptr<engine::Image> stripes, stripes2;  // the parents' menu's two bands
+  std::shared_ptr<engine::VideoView> promoVideo;     // the promotion window's video, while it is up
+  std::shared_ptr<engine::Image> vidImage;           // the cover over that video
+  // The parents' switches (an On and an Off picture each, one of them shown), the links, the labels.
+  std::shared_ptr<engine::Image> musicOnButton, musicOffButton, soundOnButton, soundOffButton, promoOnButton,
+      promoOffButton;
+  std::shared_ptr<engine::Image> moreAppsButton, privacyPolicyButton, rateAppButton, optionsLabel;
+  // The parental gate: its backdrop (outside parentalGateGroup), the asked digits and the fields.
+  std::shared_ptr<engine::Image> gateBG;
+  std::array<std::string, 10> gateStrings{"ONE", "TWO", "THREE", "FOUR", "FIVE",
+                                          "SIX", "SEVEN", "EIGHT", "NINE", "ZERO"};
+  std::array<int, 3> gateRandomNumbers{};
+  std::shared_ptr<engine::Text> gateNumberWords;
+  std::array<std::shared_ptr<engine::Text>, 3> gateNumbers;  // left to right
+  std::vector<std::shared_ptr<engine::Image>> gateNumberButtons;  // named "1" .. "9", "0"
+  int gateShakeNum = 0;
+  // The promotion window: its link, and where its video view stands (the gate makes it again).
+  std::string promoUpfrontLink;
+  double vidX = 0, vidY = 0, vidWidth = 160, vidHeight = 640.0 / 3;
+  std::string vidPathFile = "vid.mp4";
+  std::shared_ptr<engine::Image> cursor;
+  engine::TransitionHandle cursorTrans;
+  std::string currentCursorSelect;  // a card or slot number, "playArrow", "colors" or "shapes"
+
   // ---- display groups, in the order they are made (each above the ones before) ----
-  std::array<std::shared_ptr<engine::Group>, 6> itemCard;  // itemCard1 .. itemCard6
+  std::array<AnswerCard, 6> itemCard;  // itemCard1 .. itemCard6
   std::shared_ptr<engine::Group> underlineGroup;
   std::shared_ptr<engine::Group> cards;
   std::shared_ptr<engine::Group> largeCards;
@@ -148,6 +236,14 @@ struct Globals {
 
   // ---- saved settings: exactly the keys the file held ----
   engine::Json savedData = engine::Json::object();
+
+  // ---- remote keys and cursor moves ----
+  // The simulator's key renamer is loaded (only in the simulator).
+  bool simulatorController = false;
+  // The remote key module is loaded (only in TV mode), with the table it chose when it
+  // loaded: native key code to key name.
+  bool morvEasyFTV = false;
+  std::map<int, std::string> ftvKeyCodes;
 };
 
 }  // namespace zintara

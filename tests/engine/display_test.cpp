@@ -211,3 +211,26 @@ TEST(Text, LaysOutAndWrapsWithTheRealFontMeasurer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Display, PinnedLayersStayOnTopOfWhatComesLater) {
+  auto t = makeTestEngine();
+  Display& d = t->engine->display();
+  auto lower = d.newGroup(), upper = d.newGroup();
+  d.stage().pinOnTop({lower, upper});
+  auto later = d.newRect(nullptr, 0, 0, 1, 1);
+  auto& kids = d.stage().children();
+  ASSERT_EQ(kids.size(), 3u);
+  EXPECT_EQ(kids[0], later);
+  EXPECT_EQ(kids[1], lower);
+  EXPECT_EQ(kids[2], upper);
+  later->toFront();
+  EXPECT_EQ(d.stage().children().back(), upper);
+  later->toBack();
+  upper->removeSelf();  // a removed layer is simply gone
+  auto another = d.newRect(nullptr, 0, 0, 1, 1);
+  EXPECT_EQ(d.stage().children().back(), lower);
+}
+
+}  // namespace

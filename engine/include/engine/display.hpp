@@ -54,6 +54,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   double xScale = 1, yScale = 1;
   bool isVisible = true;
   std::string name;  // the object's role, e.g. "play" or "CARD 3"
+  std::string id;    // a further tag the app may give it
 
   // Size in content units before scaling. Images and rectangles take a new size; a text's
   // size follows its words; a group's is the box of its children.
