@@ -42,6 +42,126 @@ double AppRun::firstTime(const std::string& ev) const {
   return -1;
 }
 
+void writeQuietSettings(AppRun& r, bool sounds, bool music) {
+  engine::Json saved = engine::Json::object();
+  saved["enableSounds"] = sounds;
+  saved["enableMusic"] = music;
+  saved["enablePromo"] = false;
+  saved["appOpenNum"] = 3;
+  saved["showPopupAt"] = 0;
+  testing_support::writeText(r.documents / "savedData.txt", saved.dump());
+}
+
+bool tapNamed(AppRun& r, const std::string& name) {
+  auto obj = r.engine->display().findByName(name);
+  auto box = obj ? obj->contentBounds() : std::nullopt;
+  if (!box) return false;
+  const engine::Point c = box->center();
+  r.engine->input().tap(c.x, c.y);
+  return true;
+}
+
+double tapWhenOpen(AppRun& r, const std::string& state, const std::string& name, double from, double limit) {
+  for (double t = from; t <= limit; t += 10) {
+    r.runTo(t);
+    if (r.g().buttonsActive && r.g().currentState.get() == state && tapNamed(r, name)) return t;
+  }
+  return -1;
+}
+
+double chooseCategory(AppRun& r, const std::string& category) {
+  if (!std::filesystem::exists(r.documents / "savedData.txt")) writeQuietSettings(r);
+  r.start();
+  const double played = tapWhenOpen(r, "title", "play", 3200, 8000);
+  if (played < 0) return -1;
+  return tapWhenOpen(r, "select", category, played + 3400, played + 8000);
+}
+
+void askNext(AppRun& r, int item) {
+  auto& g = r.g();
+  auto& seq = *g.itemSequence;
+  const std::size_t next = g.nextItem >= g.categoryNumber ? 0 : static_cast<std::size_t>(g.nextItem);
+  for (auto& entry : seq)
+    if (entry == item) std::swap(entry, seq.at(next));
+}
+
+double setUpFirstQuestion(AppRun& r, const std::string& category, int item, int level) {
+  const double chosen = chooseCategory(r, category);
+  if (chosen < 0) return -1;
+  r.g().choiceNumberToShow = level;
+  askNext(r, item);
+  return chosen + kAskAfterChoice;
+}
+
+bool tapCard(AppRun& r, int k) { return tapNamed(r, "CARD " + std::to_string(k)); }
+
+std::vector<int> unpickedCards(AppRun& r, bool correct) {
+  std::vector<int> out;
+  for (int k = 1; k <= 6; ++k) {
+    const auto& c = r.app->card(k);
+    if (!c.selected && c.correct == correct) out.push_back(k);
+  }
+  return out;
+}
+
+std::vector<engine::Trace::Fields> eventsBetween(const AppRun& r, const std::string& ev, double from, double to) {
+  std::vector<engine::Trace::Fields> out;
+  for (const auto& e : r.events(ev)) {
+    const double t = e["t"].get<double>();
+    if (t >= from && t < to) out.push_back(e);
+  }
+  return out;
+}
+
+double chooseCategorySoon(AppRun& r, const std::string& category) {
+  if (!std::filesystem::exists(r.documents / "savedData.txt")) writeQuietSettings(r);
+  r.start();
+  const double title = runUntilInput(r, 12000);
+  if (title < 0) return -1;
+  r.runTo(title + 100);
+  if (!tapNamed(r, "play")) return -1;
+  if (runUntilInput(r, title + 5000) < 0 || !tapNamed(r, category)) return -1;
+  return r.engine->getTimer();
+}
+
+double chooseWhackGame(AppRun& r, const std::string& category) {
+  const double chosen = chooseCategorySoon(r, category);
+  r.g().gameType = "whack";
+  return chosen;
+}
+
+std::ostream& operator<<(std::ostream& o, const Play& p) { return o << p.t << " ch" << p.channel << " " << p.file; }
+
+std::vector<Play> plays(const AppRun& r, double from, double to, int channel) {
+  std::vector<Play> out;
+  for (const auto& e : eventsBetween(r, "play", from, to))
+    if (channel == 0 || e["channel"] == channel)
+      out.push_back({e["t"].get<double>(), e["channel"].get<int>(), e["file"].get<std::string>()});
+  return out;
+}
+
+std::vector<int> liveCards(AppRun& r, bool correct) {
+  std::vector<int> out;
+  for (int k = 1; k <= 6; ++k) {
+    const auto& c = r.app->card(k);
+    if (c.touchable && r.app->checkAnswer(c) == correct) out.push_back(k);
+  }
+  return out;
+}
+
+double runUntilInput(AppRun& r, double limitMs) {
+  while (!r.g().buttonsActive.get()) {
+    if (r.engine->getTimer() >= limitMs) return -1;
+    r.runTo(r.engine->getTimer() + 1);
+  }
+  return r.engine->getTimer();
+}
+
+void runFrames(AppRun& r, int n) {
+  const std::int64_t target = r.engine->frameCount() + n;
+  while (r.engine->frameCount() < target) r.runTo(r.engine->getTimer() + 1);
+}
+
 }  // namespace app_testing
 
 #include "kit_server.hpp"

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,64 @@ class AppRun {
   // Engine ms of the first event of a kind, or -1.
   double firstTime(const std::string& ev) const;
 };
+
+// ---- playing through the real road ----
+
+// Saved settings that open no start-up window, with the sound and music switches as given.
+void writeQuietSettings(AppRun& r, bool sounds = true, bool music = true);
+// Taps (began, then ended) the centre of the topmost shown object of that name; false when
+// none is shown.
+bool tapNamed(AppRun& r, const std::string& name);
+// Taps the object of that name once the screen `state` takes input and the object shows,
+// looking every 10 ms from `from` to `limit`. Returns the engine ms of the tap, or -1.
+double tapWhenOpen(AppRun& r, const std::string& state, const std::string& name, double from, double limit);
+// Starts the app (its settings written first when none are there), taps "play" as soon as the
+// title takes input and its play logo shows (3200 ms), and the category button ("colors" or
+// "shapes") as soon as the select screen takes input (3400 ms later on a touch device).
+// Returns the engine ms of the choice, or -1 when a screen never took the tap.
+double chooseCategory(AppRun& r, const std::string& category);
+// Makes the next question ask `item`: swaps it into the sequence position that the next
+// `startGame` takes, so that the chosen sequence still holds every item once.
+void askNext(AppRun& r, int item);
+// Chooses the category, sets the difficulty and makes the first question ask `item`. Returns
+// the engine ms of that question's `startGame`, or -1 when the road failed.
+double setUpFirstQuestion(AppRun& r, const std::string& category, int item, int level = 3);
+// Taps answer card k (1 to 6) at its centre; false when it is not shown.
+bool tapCard(AppRun& r, int k);
+// The card numbers, in card order, of the cards not yet picked whose `correct` is as given.
+std::vector<int> unpickedCards(AppRun& r, bool correct);
+// Trace events of one kind with from <= t < to.
+std::vector<engine::Trace::Fields> eventsBetween(const AppRun& r, const std::string& ev, double from, double to);
+
+// Starts the app like chooseCategory, tapping "play" 100 ms after the title takes input and
+// the category in the very millisecond the select screen takes it (also in remote mode).
+// Returns the engine ms of the choice, or -1.
+double chooseCategorySoon(AppRun& r, const std::string& category);
+// The same, with the run set so that the category opens with the whack game.
+double chooseWhackGame(AppRun& r, const std::string& category = "colors");
+// A sound started on a channel, as the trace tells it.
+struct Play {
+  double t;
+  int channel;
+  std::string file;
+  bool operator==(const Play&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Play& p);
+// The sounds started with from <= t < to, on one channel or (0) on all.
+std::vector<Play> plays(const AppRun& r, double from, double to, int channel = 0);
+// Whack game: the card numbers, in card order, of the live cards whose picture is a right
+// answer (correct true) or a wrong one.
+std::vector<int> liveCards(AppRun& r, bool correct);
+// Runs on, a millisecond at a time, until the input gate is open (at most to `limitMs`);
+// returns the engine ms it opened at, or -1.
+double runUntilInput(AppRun& r, double limitMs);
+// Runs on until `n` more frames have run (frames come every 1/60 s of engine time).
+void runFrames(AppRun& r, int n);
+
+// A choice question's times, from its `startGame`.
+inline constexpr double kAskAfterChoice = 1200;  // the first question after a category choice
+inline constexpr double kDealAfterAsk = 6730;
+inline constexpr double kInputAfterAsk = 7230;
+inline constexpr double kNextAskAfterLastPick = 1400;
 
 }  // namespace app_testing

@@ -1,0 +1,160 @@
+// The game itself as a player's machine runs it: the real executable with the built content,
+// driven by a script from launch through both categories, headless and in a real window.
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/json.hpp"
+#include "test_support.hpp"
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+using testing_support::writeText;
+
+namespace {
+
+// Launch, "play", colours, the first question answered by touching all six cards one after
+// another (a thrown-out card takes no second pick, and the third right pick ends the
+// question), back from the next question, shapes, and its first question answered the same way.
+const char* const kScript =
+    "3200 tap play\n"
+    "6700 tap colors\n"
+    "15300 tap CARD 1\n16300 tap CARD 2\n17300 tap CARD 3\n18300 tap CARD 4\n19300 tap CARD 5\n20300 tap CARD 6\n"
+    "# the next question takes input at the latest 8630 ms after the last right pick\n"
+    "29500 tap back\n"
+    "33000 tap shapes\n"
+    "41600 tap CARD 1\n42600 tap CARD 2\n43600 tap CARD 3\n44600 tap CARD 4\n45600 tap CARD 5\n46600 tap CARD 6\n";
+
+constexpr int kRunMs = 50000;
+
+// A fixed wall clock in both runs: the same second gives the same deals, so that the window's
+// run plays the very game the headless run plays.
+struct GameRun {
+  TempDir dir;
+  fs::path documents = dir / "documents";
+  GameRun() {
+    writeText(documents / "savedData.txt",
+              R"({"enableSounds": true, "enableMusic": true, "enablePromo": false, "appOpenNum": 3, "showPopupAt": 0})");
+    writeText(dir / "script.txt", kScript);
+  }
+  int exec(const std::string& args, const std::string& env = "") {
+    const std::string cmd = env + " '" + std::string(ZINTARA_GAME) + "' --resources '" +
+                            testing_support::builtResources().string() + "' --documents '" + documents.string() +
+                            "' --promo-server http://127.0.0.1:9 --epoch 1767225600 --run-ms " + std::to_string(kRunMs) +
+                            " --script '" + (dir / "script.txt").string() + "' --trace '" + (dir / "t.jsonl").string() +
+                            "' " + args + " > '" + (dir / "out.txt").string() + "' 2>&1";
+    return WEXITSTATUS(std::system(cmd.c_str()));
+  }
+  std::string shot(int ms, const std::string& name) { return "--screenshot " + std::to_string(ms) + ":'" + (dir / name).string() + "' "; }
+  std::vector<engine::Json> trace(const std::string& ev) {
+    std::vector<engine::Json> out;
+    std::ifstream in(dir / "t.jsonl");
+    std::string line;
+    while (std::getline(in, line)) {
+      auto j = engine::decodeJson(line);
+      EXPECT_TRUE(j) << line;
+      if (j && (*j)["ev"] == ev) out.push_back(*j);
+    }
+    return out;
+  }
+  std::string output() { return testing_support::readText(dir / "out.txt"); }
+};
+
+// RGB at content point (x, y) of a 1024x768 screenshot (two pixels a content unit).
+struct Pixels {
+  SDL_Surface* s = nullptr;
+  explicit Pixels(const fs::path& png) {
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    if (raw) s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+  }
+  ~Pixels() { SDL_FreeSurface(s); }
+  std::array<int, 3> at(double x, double y) const {
+    const auto* p = static_cast<const Uint8*>(s->pixels) + static_cast<int>(y * 2) * s->pitch + static_cast<int>(x * 2) * 4;
+    return {p[0], p[1], p[2]};
+  }
+};
+
+// What the trace must tell of the scripted road, whatever the window driver's timing.
+void checkTheRoad(GameRun& r) {
+  std::vector<std::string> states;
+  for (const auto& e : r.trace("state")) states.push_back(e["value"].get<std::string>());
+  EXPECT_EQ(states, (std::vector<std::string>{"select", "none", "choiceGame", "none", "choiceGame", "select", "none",
+                                              "choiceGame", "none"}));
+  // Two colours questions, then two of shapes (the second asked once the first is answered).
+  const auto asks = r.trace("ask");
+  ASSERT_EQ(asks.size(), 4u);
+  EXPECT_LE(asks[0]["item"].get<int>(), 40);
+  EXPECT_LE(asks[1]["item"].get<int>(), 40);
+  EXPECT_GT(asks[2]["item"].get<int>(), 40);
+  EXPECT_GT(asks[3]["item"].get<int>(), 40);
+  EXPECT_EQ(r.trace("deal").size(), 3u);
+  std::map<std::pair<int, std::string>, int> heard;
+  for (const auto& e : r.trace("play")) ++heard[{e["channel"].get<int>(), e["file"].get<std::string>()}];
+  EXPECT_EQ((heard[{6, "Audio/colors.mp3"}]), 1);
+  EXPECT_EQ((heard[{6, "Audio/shapes.mp3"}]), 1);
+  EXPECT_EQ((heard[{18, "Audio/whatDoYouWantToPlay.mp3"}]), 2);  // after "play" and after back
+  EXPECT_EQ((heard[{19, "Audio/colorsOrShapes.mp3"}]), 2);
+  EXPECT_EQ((heard[{29, "Audio/click.mp3"}]), 4);  // play, colors, back, shapes
+  // Each answered question: its first, second and last right pick.
+  EXPECT_EQ((heard[{24, "Audio/tom1.mp3"}]), 2);
+  EXPECT_EQ((heard[{7, "Audio/tom2.mp3"}]), 2);
+  EXPECT_EQ((heard[{17, "Audio/crash.mp3"}]), 2);
+  EXPECT_EQ((heard[{1, "Audio/zintaraGuitar.mp3"}]), 1);
+  for (const auto& e : r.trace("stop")) EXPECT_NE(e["channel"], 1);
+}
+
+TEST(GameEndToEnd, HeadlessFromLaunchThroughBothCategories) {
+  GameRun r;
+  const int rc = r.exec("--headless " + r.shot(3190, "title.png") + r.shot(6650, "select.png") +
+                        r.shot(15200, "question.png") + r.shot(42000, "shapes.png"));
+  ASSERT_EQ(rc, 0) << r.output();
+  checkTheRoad(r);
+  // Exact times in engine time: the title takes input at 3100 ms, the select screen 3400 ms
+  // after "play", the first question 8430 ms after the choice.
+  std::vector<double> opened;
+  for (const auto& e : r.trace("input"))
+    if (e["open"] == true) opened.push_back(e["t"].get<double>());
+  ASSERT_GE(opened.size(), 6u);
+  EXPECT_EQ(opened[0], 3100);
+  EXPECT_EQ(opened[1], 6600);
+  EXPECT_EQ(opened[2], 15130);
+  EXPECT_EQ(opened[4], 32900);
+  EXPECT_EQ(opened[5], 41430);
+
+  Pixels select(r.dir / "select.png"), question(r.dir / "question.png");
+  ASSERT_TRUE(select.s && question.s);
+  EXPECT_EQ(select.s->w, 1024);
+  EXPECT_EQ(select.s->h, 768);
+  // The pink colours button and the green shapes button, left and right of "or".
+  const auto colors = select.at(512 / 3.85, 342), shapes = select.at(512 / 1.35, 342);
+  EXPECT_GT(colors[0], colors[1] + 60);
+  EXPECT_GT(shapes[1], shapes[0] + 40);
+  // Six white cards along the bottom row.
+  for (double x : {256 - 197.5, 256 - 118.5, 256 - 39.5, 256 + 39.5, 256 + 118.5, 256 + 197.5}) {
+    const auto c = question.at(x - 28, 298);
+    EXPECT_GT(c[0] + c[1] + c[2], 3 * 220) << x;
+  }
+  for (const char* f : {"title.png", "shapes.png"}) EXPECT_TRUE(fs::exists(r.dir / f)) << f;
+}
+
+TEST(GameEndToEnd, InARealWindowUnderXvfb) {
+  if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  GameRun r;
+  const int rc = r.exec(r.shot(15200, "window.png"),
+                        "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24'");
+  ASSERT_EQ(rc, 0) << r.output();
+  checkTheRoad(r);
+  Pixels shot(r.dir / "window.png");
+  ASSERT_TRUE(shot.s);
+  const auto c = shot.at(256 - 197.5 - 28, 298);
+  EXPECT_GT(c[0] + c[1] + c[2], 3 * 220);
+}
+
+}  // namespace
