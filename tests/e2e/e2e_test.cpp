@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/json.hpp"
+#include "e2e_support.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -34,34 +35,10 @@ struct Process {
                             documents.string() + "' " + args + " > '" + (dir / "out.txt").string() + "' 2>&1";
     return WEXITSTATUS(std::system(cmd.c_str()));
   }
-  std::vector<engine::Json> trace() {
-    std::vector<engine::Json> out;
-    std::ifstream in(dir / "t.jsonl");
-    std::string line;
-    while (std::getline(in, line)) {
-      auto j = engine::decodeJson(line);
-      EXPECT_TRUE(j) << line;
-      if (j) out.push_back(*j);
-    }
-    return out;
-  }
+  std::vector<engine::Json> trace() { return e2e::readTrace(dir / "t.jsonl"); }
   std::string output() { return testing_support::readText(dir / "out.txt"); }
 };
 
-// RGB of the pixel at content point (x, y) on a 1024x768 screenshot (scale 2).
-struct Pixels {
-  SDL_Surface* s = nullptr;
-  explicit Pixels(const fs::path& png) {
-    SDL_Surface* raw = IMG_Load(png.c_str());
-    if (raw) s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-  }
-  ~Pixels() { SDL_FreeSurface(s); }
-  std::array<int, 3> at(double x, double y) const {
-    const auto* p = static_cast<const Uint8*>(s->pixels) + static_cast<int>(y * 2) * s->pitch + static_cast<int>(x * 2) * 4;
-    return {p[0], p[1], p[2]};
-  }
-};
 
 TEST(HeadlessRunner, ScriptDrivesTheSceneAndTheTraceTellsWhatHappened) {
   Process r;
@@ -96,7 +73,7 @@ TEST(HeadlessRunner, ScriptDrivesTheSceneAndTheTraceTellsWhatHappened) {
   std::getline(in, first);
   EXPECT_EQ(first.rfind(R"({"t":100,"ev":"play")", 0), 0u) << first;
 
-  Pixels px(r.dir / "s.png");
+  e2e::Pixels px(r.dir / "s.png");
   ASSERT_TRUE(px.s);
   EXPECT_EQ(px.s->w, 1024);
   EXPECT_EQ(px.s->h, 768);
@@ -129,7 +106,7 @@ TEST(WindowDriver, RunsOffscreenInRealTime) {
   const int rc = r.exec(ZINTARA_SCENE, "--run-ms 600 --screenshot 300:'" + (r.dir / "w.png").string() + "'",
                         "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
   ASSERT_EQ(rc, 0) << r.output();
-  Pixels px(r.dir / "w.png");
+  e2e::Pixels px(r.dir / "w.png");
   ASSERT_TRUE(px.s);
   EXPECT_EQ(px.at(256, 250), (std::array<int, 3>{0, 255, 0}));
 }
@@ -140,7 +117,7 @@ TEST(WindowDriver, OpensARealWindowUnderXvfb) {
   const int rc = r.exec(ZINTARA_SCENE, "--run-ms 800 --screenshot 400:'" + (r.dir / "x.png").string() + "'",
                         "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24'");
   ASSERT_EQ(rc, 0) << r.output();
-  Pixels px(r.dir / "x.png");
+  e2e::Pixels px(r.dir / "x.png");
   ASSERT_TRUE(px.s);
   EXPECT_EQ(px.at(100, 100), (std::array<int, 3>{255, 0, 0}));
 }

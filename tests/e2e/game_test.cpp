@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "engine/json.hpp"
+#include "e2e_support.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -52,34 +53,10 @@ struct GameRun {
     return WEXITSTATUS(std::system(cmd.c_str()));
   }
   std::string shot(int ms, const std::string& name) { return "--screenshot " + std::to_string(ms) + ":'" + (dir / name).string() + "' "; }
-  std::vector<engine::Json> trace(const std::string& ev) {
-    std::vector<engine::Json> out;
-    std::ifstream in(dir / "t.jsonl");
-    std::string line;
-    while (std::getline(in, line)) {
-      auto j = engine::decodeJson(line);
-      EXPECT_TRUE(j) << line;
-      if (j && (*j)["ev"] == ev) out.push_back(*j);
-    }
-    return out;
-  }
+  std::vector<engine::Json> trace(const std::string& ev) { return e2e::readTrace(dir / "t.jsonl", ev); }
   std::string output() { return testing_support::readText(dir / "out.txt"); }
 };
 
-// RGB at content point (x, y) of a 1024x768 screenshot (two pixels a content unit).
-struct Pixels {
-  SDL_Surface* s = nullptr;
-  explicit Pixels(const fs::path& png) {
-    SDL_Surface* raw = IMG_Load(png.c_str());
-    if (raw) s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-  }
-  ~Pixels() { SDL_FreeSurface(s); }
-  std::array<int, 3> at(double x, double y) const {
-    const auto* p = static_cast<const Uint8*>(s->pixels) + static_cast<int>(y * 2) * s->pitch + static_cast<int>(x * 2) * 4;
-    return {p[0], p[1], p[2]};
-  }
-};
 
 // What the trace must tell of the scripted road, whatever the window driver's timing.
 void checkTheRoad(GameRun& r) {
@@ -128,7 +105,7 @@ TEST(GameEndToEnd, HeadlessFromLaunchThroughBothCategories) {
   EXPECT_EQ(opened[4], 32900);
   EXPECT_EQ(opened[5], 41430);
 
-  Pixels select(r.dir / "select.png"), question(r.dir / "question.png");
+  e2e::Pixels select(r.dir / "select.png"), question(r.dir / "question.png");
   ASSERT_TRUE(select.s && question.s);
   EXPECT_EQ(select.s->w, 1024);
   EXPECT_EQ(select.s->h, 768);
@@ -151,7 +128,7 @@ TEST(GameEndToEnd, InARealWindowUnderXvfb) {
                         "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24'");
   ASSERT_EQ(rc, 0) << r.output();
   checkTheRoad(r);
-  Pixels shot(r.dir / "window.png");
+  e2e::Pixels shot(r.dir / "window.png");
   ASSERT_TRUE(shot.s);
   const auto c = shot.at(256 - 197.5 - 28, 298);
   EXPECT_GT(c[0] + c[1] + c[2], 3 * 220);
