@@ -43,6 +43,16 @@ void App::touched(const InputEvent& ev) {
   if (!c || !isInputAccepted(ev) || !isSelectInput(ev)) return;
   auto& tr = e.transitions();
   const bool remote = isTVMode();
+  // A counted card pops to 1.5 and then takes the highlight of the count it reached.
+  auto countCard = [&](AnswerCard* counted, int count, std::optional<double> toY) {
+    tr.to(counted->group, {.time = 100, .easing = Easing::inExpo, .y = toY, .xScale = 1.5, .yScale = 1.5,
+                           .onComplete = [this, count] {
+                             if (count == 1) reshapeButton1();
+                             else if (count == 2) reshapeButton2();
+                             else reshapeButton3();
+                           }});
+    (count == 1 ? g.currentButton1 : count == 2 ? g.currentButton2 : g.currentButton3) = counted;
+  };
 
   if (g.gameType == "choice") {
     if (c->selected) return;
@@ -50,23 +60,11 @@ void App::touched(const InputEvent& ev) {
       g.correctCount += 1;
       const int count = g.correctCount;
       const bool last = count >= 3;
-      AnswerCard* picked = c;
-      tr.to(c->group, {.time = 100, .easing = Easing::inExpo, .y = last ? std::optional<double>(kRowY) : std::nullopt,
-                       .xScale = 1.5, .yScale = 1.5, .onComplete = [this, count] {
-                         if (count == 1) reshapeButton1();
-                         else if (count == 2) reshapeButton2();
-                         else reshapeButton3();
-                       }});
-      if (count == 1) {
-        g.currentButton1 = picked;
-        playReservedChannel(g.tom1Sound, ch::tom1);
-      } else if (count == 2) {
-        g.currentButton2 = picked;
-        playReservedChannel(g.tom2Sound, ch::tom2);
-      } else {
-        g.currentButton3 = picked;
-        playReservedChannel(g.crashSound, ch::crash);
-      }
+      // The last pick also brings its card back to the row.
+      countCard(c, count, last ? std::optional<double>(kRowY) : std::nullopt);
+      if (count == 1) playReservedChannel(g.tom1Sound, ch::tom1);
+      else if (count == 2) playReservedChannel(g.tom2Sound, ch::tom2);
+      else playReservedChannel(g.crashSound, ch::crash);
       if (!last) {
         stopBouncing();
         lineUpCards();
@@ -118,19 +116,12 @@ void App::touched(const InputEvent& ev) {
     g.correctCount += 1;
     c->touchable = false;
     const int count = g.correctCount;
-    tr.to(c->group, {.time = 100, .easing = Easing::inExpo, .xScale = 1.5, .yScale = 1.5, .onComplete = [this, count] {
-                       if (count == 1) reshapeButton1();
-                       else if (count == 2) reshapeButton2();
-                       else reshapeButton3();
-                     }});
+    countCard(c, count, std::nullopt);
     if (count == 1) {
-      g.currentButton1 = c;
       playReservedChannel(g.tom2Sound, ch::tom2);
     } else if (count == 2) {
-      g.currentButton2 = c;
       playReservedChannel(g.tom1Sound, ch::tom1);
     } else {
-      g.currentButton3 = c;
       playReservedChannel(g.tom2Sound, ch::tom2Third);
       g.continueWhackTimer = e.timers().after(600, [this] { whackGame2(); });
       g.fadingOut = true;
