@@ -85,12 +85,15 @@ void App::updatePromo() {
   }
   engine::Json* option = vantle.selectWeightedOption((*vantle.settings)["mainmenuPromo"]);
   if (!option) return;
-  g.promoLink = option->value("promoURL", std::string());
-  g.promoTrackingID = (*option)["trackingID"].is_string() ? (*option)["trackingID"].get<std::string>() : std::string();
-  g.promo = vantle.getImage(option->value("fileName", std::string()), option->value("path", std::string()),
-                            option->value("width", 0.0), option->value("height", 0.0));
-  g.promo->x = g.safeScreenOriginX + option->value("x", 0.0);
-  g.promoY = g.safeScreenOriginY + option->value("y", 0.0);
+  // The kit hands over only options whose fields have their types; read them without throwing
+  // all the same.
+  auto text = [&](const char* k) { return (*option)[k].is_string() ? (*option)[k].get<std::string>() : std::string(); };
+  auto number = [&](const char* k) { return (*option)[k].is_number() ? (*option)[k].get<double>() : 0.0; };
+  g.promoLink = text("promoURL");
+  g.promoTrackingID = text("trackingID");
+  g.promo = vantle.getImage(text("fileName"), text("path"), number("width"), number("height"));
+  g.promo->x = g.safeScreenOriginX + number("x");
+  g.promoY = g.safeScreenOriginY + number("y");
   g.promo->y = -100;
   g.promo->alpha = 0;
   g.promo->name = "promo";

@@ -50,35 +50,37 @@ bool Vantle::acceptableServer(const std::string& address) {
   return false;
 }
 
-bool Vantle::usableDocument(Json& document, const std::string& store) {
-  if (!document.is_object() || !document.contains(store)) return false;
-  Json& entry = document[store];
-  if (!entry.is_object()) return false;
-  const Json& files = entry["files"];
-  if (!files.is_array()) return false;
-  for (const Json& f : files)
-    if (!f.is_object() || !f.contains("fileName") || !plainDownloadName(f["fileName"])) return false;
+std::optional<Json> Vantle::usableEntry(const Json& document, const std::string& store) {
+  if (!document.is_object() || !document.contains(store)) return std::nullopt;
+  const Json& entry = document[store];
+  if (!entry.is_object() || !entry.contains("files") || !entry["files"].is_array()) return std::nullopt;
+  for (const Json& f : entry["files"])
+    if (!f.is_object() || !f.contains("fileName") || !plainDownloadName(f["fileName"])) return std::nullopt;
+  if (!entry.contains("links")) return std::nullopt;
   const Json& links = entry["links"];
   if (!links.is_object() || !links.contains("rateThisAppURL") || !links["rateThisAppURL"].is_string() ||
       !links.contains("privacyPolicy") || !links["privacyPolicy"].is_string())
-    return false;
-  Json& promo = entry["mainmenuPromo"];
-  if (!promo.is_array()) return false;
-  // Banner options with a picture name that is not plain, or without finite numbers, are
-  // dropped; at least one must be left.
+    return std::nullopt;
+  if (!entry.contains("mainmenuPromo") || !entry["mainmenuPromo"].is_array()) return std::nullopt;
+  // A banner picture must have a plain name, or the document is not used at all; an option
+  // without finite numbers, a path or text link and tracking fields is passed over. At least
+  // one option must be left.
   Json kept = Json::array();
-  for (const Json& o : promo) {
+  for (const Json& o : entry["mainmenuPromo"]) {
     if (!o.is_object()) continue;
-    if (!o.contains("fileName") || !plainDownloadName(o["fileName"])) continue;
-    if (!o.contains("path") || !o["path"].is_string()) continue;
-    bool numbers = true;
-    for (const char* k : {"width", "height", "x", "y"}) numbers = numbers && o.contains(k) && finiteNumber(o[k]);
-    if (o.contains("weighting") && !o["weighting"].is_null() && !finiteNumber(o["weighting"])) numbers = false;
-    if (numbers) kept.push_back(o);
+    if (o.contains("fileName") && !plainDownloadName(o["fileName"])) return std::nullopt;
+    if (!o.contains("fileName") || !o.contains("path") || !o["path"].is_string()) continue;
+    bool usable = true;
+    for (const char* k : {"width", "height", "x", "y"}) usable = usable && o.contains(k) && finiteNumber(o[k]);
+    if (o.contains("weighting") && !o["weighting"].is_null() && !finiteNumber(o["weighting"])) usable = false;
+    for (const char* k : {"promoURL", "trackingID"})
+      if (o.contains(k) && !o[k].is_string()) usable = false;
+    if (usable) kept.push_back(o);
   }
-  if (kept.empty()) return false;
-  promo = std::move(kept);
-  return true;
+  if (kept.empty()) return std::nullopt;
+  Json usable = entry;
+  usable["mainmenuPromo"] = std::move(kept);
+  return usable;
 }
 
 std::string Vantle::serverAddress() const {
@@ -135,7 +137,7 @@ void Vantle::requestSettings() {
         if (r.phase != "ended") return;
         position_ = 1;
         auto doc = engine::decodeJson(r.response);
-        if (!doc || !usableDocument(*doc, app_.version.appStore)) {
+        if (!doc || !usableEntry(*doc, app_.version.appStore)) {
           debug("the settings document cannot be used");
           vantlecompleteFileSynch(false);
           return;
@@ -213,22 +215,22 @@ void Vantle::vantlecompleteFileSynch(bool succeeded) {
   if (succeeded) {
     randomizeTestGroups(document_);
     app_.e.files().write(kSavedFile, engine::encodeJson(document_));
-    settings = document_[store];
+    settings = usableEntry(document_, store);
     debug("synchronised");
   } else {
     document_ = Json::object();
     std::optional<Json> saved;
     if (auto text = app_.e.files().readText(kSavedFile, engine::BaseDir::documents)) saved = engine::decodeJson(*text);
-    if (saved && usableDocument(*saved, store)) {
-      settings = (*saved)[store];
+    if (saved && usableEntry(*saved, store)) {
+      settings = usableEntry(*saved, store);
       debug("using the saved settings");
     } else {
       std::optional<Json> builtIn;
       if (auto text = app_.e.files().readText(kDefaultsFile, engine::BaseDir::resource)) builtIn = engine::decodeJson(*text);
-      if (builtIn && usableDocument(*builtIn, store)) {
+      if (builtIn && usableEntry(*builtIn, store)) {
         randomizeTestGroups(*builtIn);
         app_.e.files().write(kSavedFile, engine::encodeJson(*builtIn));
-        settings = (*builtIn)[store];
+        settings = usableEntry(*builtIn, store);
         debug("using the built-in settings");
       } else {
         engine::log::warn(std::string("no usable promotion settings (") + kDefaultsFile + " has no entry for \"" + store +

@@ -46,10 +46,11 @@ class Vantle {
   void synchFiles();
   void vantlecompleteFileSynch(bool succeeded);
 
-  // Whether a settings document can be used: it holds this store's entry with a files list
-  // whose names are plain, both links as web links, and at least one banner option with a
-  // plain picture name and finite numbers (options without them are dropped).
-  static bool usableDocument(engine::Json& document, const std::string& store);
+  // This store's entry of a settings document, when the document can be used: the entry has a
+  // files list whose names are plain, both links as text, and banner options whose picture
+  // names are plain, at least one of them with a path, finite numbers and text fields (the
+  // others are left out of the entry returned). Nothing otherwise.
+  static std::optional<engine::Json> usableEntry(const engine::Json& document, const std::string& store);
   // The server's address is used only when it is https (or http on this machine, for tests).
   static bool acceptableServer(const std::string& address);
 

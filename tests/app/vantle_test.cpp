@@ -144,10 +144,43 @@ const BadDocumentCase kBadDocuments[] = {
     {"AbsoluteName", kitDocument(kStore, R"([{"fileName": "/etc/x-zintara", "type": "data"}])")},
     {"TheGamesOwnFile", kitDocument(kStore, R"([{"fileName": "savedData.txt", "type": "data"}])")},
     {"HugeFile", kitDocument(kStore, R"([{"fileName": "huge.dat", "type": "data"}])")},
+    {"BannerNameNotPlain", kitDocument(kStore, "[]", R"([{"fileName": "../x", "path": "<vantle>", "width": 1, "height": 1, "x": 0, "y": 0}, {"fileName": "a.png", "path": "Images/UI/", "width": 1, "height": 1, "x": 0, "y": 0}])")},
+    {"BannerLinkNotText", kitDocument(kStore, "[]", R"([{"fileName": "a.png", "path": "Images/UI/", "width": 1, "height": 1, "x": 0, "y": 0, "promoURL": 5}])")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kit, KitRefuses, ::testing::ValuesIn(kBadDocuments),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Kit, UnusableBannerOptionsArePassedOverButTheWholeDocumentIsKept) {
+  Kit k;
+  k.server.settingsBody = kitDocument(kStore, "[]", R"([
+      {"fileName": "a.png", "path": "Images/UI/", "width": "wide", "height": 1, "x": 0, "y": 0},
+      {"fileName": "b.png", "path": "Images/UI/", "width": 1, "height": 1, "x": 0, "y": 0, "trackingID": null},
+      {"fileName": "c.png", "path": "Images/UI/", "width": 1, "height": 1, "x": 0, "y": 0, "promoURL": "https://www.example.com/c"}])");
+  k.init("zintara-colors-shapes", 0);
+  k.run->runTo(1000);
+  ASSERT_TRUE(k.vantle().settings);
+  ASSERT_EQ((*k.vantle().settings)["mainmenuPromo"].size(), 1u);
+  EXPECT_EQ((*k.vantle().settings)["mainmenuPromo"][0]["fileName"], "c.png");
+  EXPECT_EQ(k.savedCopy()[kStore]["mainmenuPromo"].size(), 3u);
+}
+
+TEST(Kit, ABannerWithAFieldOfTheWrongTypeNeverStopsTheStart) {
+  // A saved copy whose only banner option has a number for its link: the start still reaches
+  // the title, from the built-in settings.
+  RunSetup s;
+  AppRun r(s);
+  testing_support::writeText(r.documents / "savedData.txt",
+                             R"({"enableSounds": true, "enableMusic": true, "enablePromo": true, "appOpenNum": 3, "showPopupAt": 0})");
+  testing_support::writeText(r.documents / "vantleSettings.txt",
+                             kitDocument(kStore, "[]", R"([{"fileName": "promoBanner.png", "path": "Images/UI/", "width": 120, "height": 50, "x": 70, "y": 30, "promoURL": 5}])"));
+  r.start();
+  r.runTo(3200);
+  EXPECT_EQ(r.app->finishInitCount(), 1);
+  EXPECT_EQ(r.engine->audio().reservedChannels(), 31);  // the second stage ran to its end
+  ASSERT_TRUE(r.g().promo);
+  EXPECT_EQ(r.g().promoLink, builtInEntry()["mainmenuPromo"][0]["promoURL"]);
+}
 
 TEST(Kit, LateAnswerAfterTheTimeOutChangesNothing) {
   Kit k;
