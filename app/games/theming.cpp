@@ -54,8 +54,6 @@ const std::map<int, std::vector<ItemColour>>& colourTable() {
   return kTable;
 }
 
-constexpr Rgb kDefaultRgb{54, 184, 234};
-
 }  // namespace
 
 void App::updateCurrentColorRGB() {

@@ -7,10 +7,6 @@ namespace zintara {
 
 using engine::Easing;
 
-namespace {
-constexpr Rgb kDefaultRgb{54, 184, 234};
-}
-
 void App::startCategory(int category) {
   auto& tr = e.transitions();
   logAnalyticEvent(category == 1 ? "Pressed Colors Button" : "Pressed Shapes Button");

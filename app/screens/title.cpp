@@ -18,7 +18,7 @@ void App::loadMenu() {
   };
   // 1. The band behind the title, the select screen and the games.
   g.underline = d.newImageRect(g.underlineGroup.get(), "Images/UI/underlineWide.png", 900, 240);
-  if (g.underline) g.underline->setFillColor(54 / 255.0, 184 / 255.0, 234 / 255.0);
+  if (g.underline) g.underline->setFillColor(kDefaultRgb[0] / 255.0, kDefaultRgb[1] / 255.0, kDefaultRgb[2] / 255.0);
   g.underlineGroup->x = g.center;
   g.underlineGroup->y = 770;
   // 2. The click, the back button and the for-parents button.

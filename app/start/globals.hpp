@@ -48,6 +48,9 @@ struct Balloon {
 
 inline constexpr double kContentWidth = 512, kContentHeight = 384;
 
+// The accent colour before any item is asked, and after a game is left.
+inline constexpr Rgb kDefaultRgb{54, 184, 234};
+
 struct Globals {
   // ---- platform and build switches ----
   std::string G_platformName;
@@ -140,8 +143,8 @@ struct Globals {
   std::vector<Balloon> balloons;
 
   // ---- colour theming and background shapes ----
-  Rgb rgb{54, 184, 234};
-  Rgb lastRgb{54, 184, 234};
+  Rgb rgb = kDefaultRgb;
+  Rgb lastRgb = kDefaultRgb;
   double morphRate = 1;
   std::vector<std::string> bgImages{"bgCircle.png", "bgStar.png", "bgSquare.png", "bgTriangle.png", "bgHeart.png"};
   std::vector<std::string> bgImages2{"bgStar.png", "bgStar.png", "bgStar.png", "bgStar.png", "bgStar.png"};

@@ -65,6 +65,19 @@ void Renderer::evict(std::unordered_map<std::string, Tex>& cache, std::list<std:
   }
 }
 
+Renderer::Tex* Renderer::keep(std::unordered_map<std::string, Tex>& cache, std::list<std::string>& lru,
+                              std::size_t& bytes, std::size_t budget, const std::string& key, SDL_Texture* t, int w,
+                              int h) {
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  lru.push_front(key);
+  Tex& entry = cache[key];
+  entry = Tex{t, w, h, static_cast<std::size_t>(w) * h * 4, lru.begin()};
+  bytes += entry.bytes;
+  evict(cache, lru, bytes, budget);
+  return &cache[key];
+}
+
 Renderer::Tex* Renderer::imageTexture(const std::string& file) {
   if (auto it = images_.find(file); it != images_.end()) {
     imageLru_.splice(imageLru_.begin(), imageLru_, it->second.lru);
@@ -84,14 +97,7 @@ Renderer::Tex* Renderer::imageTexture(const std::string& file) {
     log::warn(std::string("cannot make a texture: ") + SDL_GetError());
     return nullptr;
   }
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  imageLru_.push_front(file);
-  Tex& entry = images_[file];
-  entry = Tex{t, w, h, static_cast<std::size_t>(w) * h * 4, imageLru_.begin()};
-  imageBytes_ += entry.bytes;
-  evict(images_, imageLru_, imageBytes_, kImageBudget);
-  return &images_[file];
+  return keep(images_, imageLru_, imageBytes_, kImageBudget, file, t, w, h);
 }
 
 Renderer::Tex* Renderer::textTexture(const std::string& key, const Text& text, double scale) {
@@ -129,14 +135,7 @@ Renderer::Tex* Renderer::textTexture(const std::string& key, const Text& text, d
   SDL_Texture* t = SDL_CreateTextureFromSurface(r_, all);
   SDL_FreeSurface(all);
   if (!t) return nullptr;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  textLru_.push_front(key);
-  Tex& entry = texts_[key];
-  entry = Tex{t, boxW, boxH, static_cast<std::size_t>(boxW) * boxH * 4, textLru_.begin()};
-  textBytes_ += entry.bytes;
-  evict(texts_, textLru_, textBytes_, kTextBudget);
-  return &texts_[key];
+  return keep(texts_, textLru_, textBytes_, kTextBudget, key, t, boxW, boxH);
 }
 
 void Renderer::drawTexture(SDL_Texture* tex, const Affine& px, double w, double h, const Color& c) {

@@ -44,6 +44,9 @@ class Renderer {
   };
   Tex* imageTexture(const std::string& file);
   Tex* textTexture(const std::string& key, const engine::Text& text, double scale);
+  // Takes a new texture into a cache (most recently used first), evicting over the budget.
+  Tex* keep(std::unordered_map<std::string, Tex>& cache, std::list<std::string>& lru, std::size_t& bytes,
+            std::size_t budget, const std::string& key, SDL_Texture* t, int w, int h);
   void evict(std::unordered_map<std::string, Tex>& cache, std::list<std::string>& lru, std::size_t& bytes,
              std::size_t budget);
   void drawVideo(VideoView& v, Engine& e);
