@@ -7,8 +7,11 @@
 #include <SDL2/SDL_image.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 
 #include "engine/json.hpp"
 #include "e2e_support.hpp"
@@ -132,6 +135,57 @@ TEST(GameEndToEnd, InARealWindowUnderXvfb) {
   ASSERT_TRUE(shot.s);
   const auto c = shot.at(256 - 197.5 - 28, 298);
   EXPECT_GT(c[0] + c[1] + c[2], 3 * 220);
+}
+
+// The title music starts with the start script at t = 0, before the window has opened its
+// audio device; the device must still play it, from its first moments. SDL's disk audio
+// driver writes what reaches the device to a file (16-bit stereo at 44.1 kHz), in real time.
+struct Listening {
+  TempDir dir;
+  bool music;
+  explicit Listening(bool musicOn) : music(musicOn) {
+    writeText(dir / "documents/savedData.txt", std::string(R"({"enableSounds": true, "enableMusic": )") +
+                                                   (musicOn ? "true" : "false") +
+                                                   R"(, "enablePromo": false, "appOpenNum": 3, "showPopupAt": 0})");
+  }
+  int run() {
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
+                            (dir / "heard.raw").string() + "' '" + ZINTARA_GAME + "' --resources '" +
+                            testing_support::builtResources().string() + "' --documents '" +
+                            (dir / "documents").string() + "' --promo-server http://127.0.0.1:9 --run-ms 2500 > '" +
+                            (dir / "out.txt").string() + "' 2>&1";
+    return WEXITSTATUS(std::system(cmd.c_str()));
+  }
+  // Root mean square of each tenth of a second that reached the device.
+  std::vector<double> loudness() const {
+    std::ifstream in(dir / "heard.raw", std::ios::binary);
+    std::vector<std::int16_t> samples;
+    std::int16_t v;
+    while (in.read(reinterpret_cast<char*>(&v), sizeof v)) samples.push_back(v);
+    constexpr std::size_t kBlock = 4410 * 2;
+    std::vector<double> out;
+    for (std::size_t i = 0; i + kBlock <= samples.size(); i += kBlock) {
+      double sum = 0;
+      for (std::size_t j = i; j < i + kBlock; ++j) sum += double(samples[j]) * samples[j];
+      out.push_back(std::sqrt(sum / kBlock));
+    }
+    return out;
+  }
+};
+
+TEST(GameEndToEnd, TitleMusicIsHeardInAWindowFromItsFirstMoments) {
+  Listening on(true), off(false);
+  auto offRun = std::async(std::launch::async, [&] { return off.run(); });
+  ASSERT_EQ(on.run(), 0) << testing_support::readText(on.dir / "out.txt");
+  ASSERT_EQ(offRun.get(), 0) << testing_support::readText(off.dir / "out.txt");
+  const auto heard = on.loudness(), silent = off.loudness();
+  // Nothing but the title music plays in the first two seconds; its quietest tenth of a
+  // second is still well above silence.
+  ASSERT_GE(heard.size(), 20u);
+  for (std::size_t i = 0; i < 20; ++i) EXPECT_GT(heard[i], 200) << "at " << i * 100 << " ms";
+  // With music switched off it plays at volume 0: the device hears nothing.
+  ASSERT_GE(silent.size(), 20u);
+  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(silent[i], 0) << "at " << i * 100 << " ms";
 }
 
 }  // namespace

@@ -112,6 +112,72 @@ TEST(AudioModel, SystemSoundCallsItsCompletionAtItsEnd) {
   EXPECT_EQ(done, -1);
 }
 
+// What a sink was told, one line a call.
+struct RecordingSink : AudioSink {
+  std::vector<std::string> calls;
+  void play(int channel, const std::filesystem::path& file, int loops, double volume, Micros from) override {
+    calls.push_back("play " + std::to_string(channel) + " " + file.filename().string() + " loops " +
+                    std::to_string(loops) + " volume " + std::to_string(volume).substr(0, 4) + " from " +
+                    std::to_string(from));
+  }
+  void stop(int channel) override { calls.push_back("stop " + std::to_string(channel)); }
+  void setVolume(int channel, double volume) override {
+    calls.push_back("volume " + std::to_string(channel) + " " + std::to_string(volume).substr(0, 4));
+  }
+  void playSystemSound(const std::filesystem::path& file) override { calls.push_back("system " + file.filename().string()); }
+  void stopSystemSound() override { calls.push_back("system stop"); }
+};
+
+// A window attaches its sink only after the start script has started the title music: what
+// plays then must be heard from where the model has got to, not left silent.
+TEST(AudioSinkAttach, StartsWhatPlaysFromItsCurrentPosition) {
+  Bench b;
+  auto music = b.sound("Audio/music.wav", 2.0);
+  auto voice = b.sound("Audio/voice.wav", 1.0);
+  auto twice = b.sound("Audio/twice.wav", 0.8);
+  auto ended = b.sound("Audio/ended.wav", 0.5);
+  b.audio().play(music, 1, -1);
+  b.audio().fade(1, 0.5, 1000);
+  b.at(1500);
+  b.audio().play(voice, 5, 0);
+  b.audio().play(twice, 6, 2);  // three passes: 1500 to 3900
+  b.audio().play(ended, 7, 0);
+  b.at(2000);
+  b.audio().play(voice, 8, 0);
+  b.audio().stop(8);
+  b.at(5300);
+  b.audio().play(voice, 9, 0);
+  b.at(5750);
+  RecordingSink sink;
+  b.audio().setSink(&sink);
+  EXPECT_EQ(sink.calls, (std::vector<std::string>{
+                            // 5750 ms into a 2 s loop: the third pass, 1.75 s in, at the faded volume
+                            "play 1 music.wav loops -1 volume 0.50 from 1750000",
+                            "play 9 voice.wav loops 0 volume 1.00 from 450000",
+                        }));
+
+  // Re-attached part-way through a sound of three passes: the passes that are left.
+  Bench c;
+  auto t = c.sound("Audio/twice.wav", 0.8);
+  c.audio().play(t, 6, 2);
+  c.at(1000);
+  RecordingSink first, second;
+  c.audio().setSink(&first);
+  EXPECT_EQ(first.calls, std::vector<std::string>{"play 6 twice.wav loops 1 volume 1.00 from 200000"});
+  c.at(1900);
+  c.audio().setSink(&second);
+  // The sink that is replaced falls silent; the new one takes over at the same point.
+  EXPECT_EQ(first.calls.back(), "stop 6");
+  EXPECT_EQ(second.calls, std::vector<std::string>{"play 6 twice.wav loops 0 volume 1.00 from 300000"});
+  // Attaching the same sink again starts nothing twice.
+  c.audio().setSink(&second);
+  EXPECT_EQ(second.calls.size(), 1u);
+  c.audio().setSink(nullptr);
+  EXPECT_EQ(second.calls.back(), "stop 6");
+  c.at(2500);
+  EXPECT_FALSE(c.audio().isChannelPlaying(6));
+}
+
 TEST(AudioProbe, Mp3DurationMatchesTheEncodedLength) {
   testing_support::TempDir dir;
   writeWav(dir / "tone.wav", 1.5);

@@ -34,7 +34,10 @@ struct SoundHandle {
 class AudioSink {
  public:
   virtual ~AudioSink() = default;
-  virtual void play(int channel, const std::filesystem::path& file, int loops, double volume) = 0;
+  // Plays `file` on a channel from `from` microseconds into it (0: from its start), then
+  // `loops` more whole times (-1: for ever), replacing what plays there. A sound is started
+  // part-way when the sink is attached while the model already plays it.
+  virtual void play(int channel, const std::filesystem::path& file, int loops, double volume, Micros from) = 0;
   virtual void stop(int channel) = 0;
   virtual void setVolume(int channel, double volume) = 0;
   virtual void playSystemSound(const std::filesystem::path& file) = 0;
@@ -47,7 +50,10 @@ class Audio {
 
   Audio(Scheduler& s, Files& files, Trace& trace);
 
-  void setSink(AudioSink* sink) { sink_ = sink; }
+  // Attaches the real output (nullptr: none). Whatever the channels play at that moment is
+  // started on the new sink from where the model has got to, so that a window plays the
+  // sounds of its first moments too; a sink that is replaced is silenced.
+  void setSink(AudioSink* sink);
 
   // Loads a sound from the resource folder ("Audio/this.mp3"). A missing or unreadable file
   // gives an empty handle (and a log line). The same file loaded twice gives two handles.

@@ -78,8 +78,31 @@ int Audio::play(SoundHandle h, int channel, int loops) {
   c.loops = loops < 0 ? -1 : loops;
   c.active = true;
   trace_.emit("play", {{"channel", channel}, {"file", it->second.name}, {"loops", c.loops}});
-  if (sink_) sink_->play(channel, it->second.file, c.loops, c.volume);
+  if (sink_) sink_->play(channel, it->second.file, c.loops, c.volume, 0);
   return channel;
+}
+
+void Audio::setSink(AudioSink* sink) {
+  if (sink == sink_) return;
+  if (sink_) {
+    for (int ch = 1; ch <= kMaxChannels; ++ch)
+      if (channels_[ch].active) sink_->stop(ch);
+    if (eventSound_.playing) sink_->stopSystemSound();
+  }
+  sink_ = sink;
+  if (!sink_) return;
+  const Micros now = sched_.now();
+  for (int ch = 1; ch <= kMaxChannels; ++ch) {
+    if (!isChannelPlaying(ch)) continue;
+    const ChannelState& c = channels_[ch];
+    const Sound& s = sounds_.at(c.sound.id);
+    // The pass the channel is in, and how far into it.
+    const Micros elapsed = now - c.startedAt;
+    const Micros pass = s.duration > 0 ? elapsed / s.duration : 0;
+    const Micros from = s.duration > 0 ? elapsed % s.duration : 0;
+    const int loops = c.loops < 0 ? -1 : c.loops - static_cast<int>(pass);
+    sink_->play(ch, s.file, loops, c.volume, from);
+  }
 }
 
 void Audio::stop(int channel) {

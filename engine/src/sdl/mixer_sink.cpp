@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/log.hpp"
 
@@ -17,6 +19,7 @@ int mixVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0,
 MixerSink::~MixerSink() {
   if (!open_) return;
   Mix_HaltChannel(-1);
+  for (auto& [ch, r] : rotated_) Mix_FreeChunk(r.chunk);
   for (auto& [k, c] : chunks_)
     if (c) Mix_FreeChunk(c);
   Mix_CloseAudio();
@@ -33,6 +36,10 @@ bool MixerSink::open() {
     return false;
   }
   Mix_AllocateChannels(Audio::kMaxChannels + 1);
+  Uint16 format = AUDIO_S16SYS;
+  int channels = 2;
+  if (Mix_QuerySpec(&rate_, &format, &channels) == 0 || rate_ <= 0) rate_ = 44100;
+  frameBytes_ = std::max(1, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * std::max(1, channels));
   open_ = true;
   return true;
 }
@@ -46,16 +53,62 @@ Mix_Chunk* MixerSink::chunk(const std::filesystem::path& file) {
   return c;
 }
 
-void MixerSink::play(int channel, const std::filesystem::path& file, int loops, double volume) {
+void MixerSink::play(int channel, const std::filesystem::path& file, int loops, double volume, Micros from) {
   if (!open_) return;
   Mix_Chunk* c = chunk(file);
   if (!c) return;
   Mix_Volume(channel, mixVolume(volume));
+  if (from > 0) {
+    playFrom(channel, *c, loops, from);
+    return;
+  }
   Mix_PlayChannel(channel, c, loops);
+  releaseRotated(channel);
+}
+
+void MixerSink::playFrom(int channel, const Mix_Chunk& c, int loops, Micros from) {
+  const Uint64 frames = c.alen / frameBytes_;
+  Uint64 start = static_cast<Uint64>(from) * rate_ / 1'000'000;
+  // The model's length, read from the file's headers, can be a little longer than the decoded
+  // samples: a sound played once has then ended.
+  if (frames == 0 || (start >= frames && loops == 0)) {
+    stop(channel);
+    return;
+  }
+  start %= frames;
+  Rotated r;
+  const std::size_t bytes = frames * frameBytes_, head = start * frameBytes_;
+  r.samples.resize(bytes);
+  std::memcpy(r.samples.data(), c.abuf + head, bytes - head);
+  std::memcpy(r.samples.data() + (bytes - head), c.abuf, head);
+  r.chunk = Mix_QuickLoad_RAW(r.samples.data(), static_cast<Uint32>(bytes));
+  if (!r.chunk) {
+    log::warn(std::string("cannot resume a sound: ") + Mix_GetError());
+    stop(channel);
+    return;
+  }
+  // The copy plays as many times as the sound has passes left, cut off where the last one
+  // ends; a loop without end plays for ever.
+  int ticks = -1;
+  if (loops >= 0) ticks = static_cast<int>(((loops + 1) * frames - start) * 1000 / rate_);
+  Mix_PlayChannelTimed(channel, r.chunk, loops, ticks);
+  releaseRotated(channel);
+  rotated_[channel] = std::move(r);
+}
+
+void MixerSink::releaseRotated(int channel) {
+  auto it = rotated_.find(channel);
+  if (it == rotated_.end()) return;
+  // Called once the channel plays something else or nothing (SDL_mixer swaps a channel's
+  // sound under its audio lock), so the old copy is no longer read.
+  Mix_FreeChunk(it->second.chunk);
+  rotated_.erase(it);
 }
 
 void MixerSink::stop(int channel) {
-  if (open_) Mix_HaltChannel(channel);
+  if (!open_) return;
+  Mix_HaltChannel(channel);
+  releaseRotated(channel);
 }
 
 void MixerSink::setVolume(int channel, double volume) {
