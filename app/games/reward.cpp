@@ -84,8 +84,8 @@ void App::goodJobSequence() {
   g.underlineGroup->toFront();
   g.cards->toFront();
   e.addFrameListener("floatBalloons", [this](const engine::FrameEvent&) { floatBalloons(); });
-  // pop takes every key that reaches it while the balloons float: nothing after it, the
-  // system included, acts on them.
+  // pop claims every key that reaches it while the balloons float: the system takes no action
+  // of its own on them.
   auto keyToPop = [this](engine::KeyEvent& k) { return pop(InputEvent::fromKey(k)); };
   if (version.appStore == "Ouya") e.input().addKeyListener("pop", keyToPop);
   else if (myData.isFireTV) e.input().addEventListener("onFTVKey", "pop", keyToPop);

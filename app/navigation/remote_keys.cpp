@@ -49,14 +49,16 @@ bool App::mapNativeKey(engine::KeyEvent& event) const {
 bool App::onNativeKey(engine::KeyEvent& event) {
   // A key the table does not know (a volume key, another letter) is the system's to handle.
   if (!mapNativeKey(event)) return false;
-  engine::KeyEvent posted = event;
-  posted.phase = event.phase == "down" ? "began" : "ended";
-  // The handlers read the key name alone: no modifier flags, no descriptor.
-  posted.isAltDown = posted.isCommandDown = posted.isCtrlDown = posted.isShiftDown = false;
-  posted.descriptor.clear();
-  post("onFTVKey", posted);
-  // Claimed, so the remote's back key never leaves the app and the menu and media keys do
-  // nothing beyond their events.
+  // The key is remade in place, so that the listeners after this one on the system's key
+  // events (the cursor, card and balloon handlers of an "Ouya" build in TV mode) read it as the
+  // "onFTVKey" handlers do: the mapped name, pressed ("began") or not, no modifier flags and
+  // no descriptor.
+  event.phase = event.phase == "down" ? "began" : "ended";
+  event.isAltDown = event.isCommandDown = event.isCtrlDown = event.isShiftDown = false;
+  event.descriptor.clear();
+  post("onFTVKey", event);
+  // Claimed, so the system takes no action of its own: the remote's back key never leaves the
+  // app and the menu and media keys do nothing beyond their events.
   return true;
 }
 

@@ -10,6 +10,8 @@ using testing_support::makeTestEngine;
 
 namespace {
 
+// A claim keeps the system from acting on a key, not the app's later listeners from hearing it:
+// a key module maps and claims a key, and the handlers after it on the same events act on it.
 TEST(Keys, ListenersInOrderMayRenameAndClaim) {
   auto t = makeTestEngine();
   Input& in = t->engine->input();
@@ -33,7 +35,8 @@ TEST(Keys, ListenersInOrderMayRenameAndClaim) {
   EXPECT_TRUE(in.key(z));
   KeyEvent a{.keyName = "a"};
   EXPECT_FALSE(in.key(a));
-  EXPECT_EQ(seen, (std::vector<std::string>{"renamer:buttonZ", "claimer:space", "renamer:a", "claimer:a", "last:a"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"renamer:buttonZ", "claimer:space", "last:space", "renamer:a", "claimer:a",
+                                            "last:a"}));
 }
 
 TEST(Keys, ListenerRemovedDuringADispatchGetsNoFurtherCall) {

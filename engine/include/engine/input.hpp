@@ -4,11 +4,14 @@
 //
 // Touches go to the topmost shown object under the point that has a touch listener; when its
 // listener does not claim the touch, the next such object beneath gets it.
-// Key listeners are called in registration order; a listener may rename the key in place,
-// and one that returns true claims it (later listeners do not see it). Named events (posted
-// by the app) are dispatched at once, before `post` returns. Listeners are known by name:
-// adding one that is already there does nothing, and one removed during a dispatch gets no
-// further call from it.
+// Key listeners are called in registration order, and every one of them hears the key; a
+// listener may rename the key in place for the listeners after it. One that returns true
+// claims the key: the system takes no action of its own for it (a claimed back key never
+// leaves the app), but the app's later listeners still get it, so that a key module can map
+// and claim a key and the game's handlers on the same events still act on it. Named events
+// (posted by the app) are dispatched at once, before `post` returns, in the same way.
+// Listeners are known by name: adding one that is already there does nothing, and one removed
+// during a dispatch gets no further call from it.
 
 #include <cstdint>
 #include <functional>
@@ -59,16 +62,17 @@ class NamedListeners {
   void clear() { list_.clear(); }
 
   // Calls the listeners present when the dispatch began, in order, skipping any removed on
-  // the way; stops at the first that returns true and returns whether one did.
+  // the way; returns whether one of them claimed the event.
   bool dispatch(Args&... args) {
     std::vector<std::pair<std::uint64_t, Fn>> snapshot;
     snapshot.reserve(list_.size());
     for (const auto& l : list_) snapshot.emplace_back(l.id, l.fn);
+    bool claimed = false;
     for (auto& [id, fn] : snapshot) {
       if (!contains(id)) continue;
-      if (fn && fn(args...)) return true;
+      if (fn && fn(args...)) claimed = true;
     }
-    return false;
+    return claimed;
   }
 
  private:
@@ -97,7 +101,8 @@ class Input {
   bool addKeyListener(std::string name, KeyListener fn) { return keys_.add(std::move(name), std::move(fn)); }
   bool removeKeyListener(std::string_view name) { return keys_.remove(name); }
   bool hasKeyListener(std::string_view name) const { return keys_.has(name); }
-  // Delivers a raw key event; returns whether a listener claimed it.
+  // Delivers a raw key event to every listener; returns whether one claimed it (so that the
+  // system takes no action of its own).
   bool key(KeyEvent& e);
 
   // Named events ("onFTVKey").
@@ -112,7 +117,7 @@ class Input {
     auto it = named_.find(event);
     return it != named_.end() && it->second.has(name);
   }
-  // Dispatches at once to the listeners of e.name; returns whether one claimed it.
+  // Dispatches at once to every listener of e.name; returns whether one claimed it.
   bool post(KeyEvent& e);
 
   // Mouse moves and clicks.
