@@ -45,7 +45,10 @@ void App::loadCards() {
     c.currentlyShowing = 0;
     c.group->addTouchListener([this](engine::TouchEvent& t) {
       touched(InputEvent::fromTouch(t));
-      return false;  // never claims: what lies beneath hears it too
+      // A touch inside a card is this card's alone, whether or not it acts on it: a found card
+      // at its highlight scale, or a hit card during its pop, overlaps its neighbour, and the
+      // card beneath must not take a touch aimed at the one the child sees.
+      return true;
     });
     c.id = k;
     c.wrongChoice = false;
