@@ -31,7 +31,7 @@ void App::startGame() {
   if (g.nextItem > g.categoryNumber || g.nextItem > static_cast<int>(seq.size())) g.nextItem = 1;
   g.itemChoice = seq[static_cast<std::size_t>(g.nextItem - 1)];
   e.trace().emit("ask", {{"item", g.itemChoice}});
-  e.timers().after(500, [this] { startGameTimer(); });
+  e.timers().after(500, [this] { startGameTimer(); }, "startGameTimer");
   if (g.gameType == "whack") return;
   const std::string& opener = items.text(g.itemChoice).thisOrThese;
   const engine::SoundHandle sound = opener == "These"   ? g.theseSound
@@ -48,7 +48,7 @@ void App::startGameTimer() {
   adjustText();
   g.correctCount = 0;
   if (g.gameType == "whack") {
-    e.timers().after(300, [this] { startWhackGame(); });
+    e.timers().after(300, [this] { startWhackGame(); }, "startWhackGame");
     cueSound(300, g.gameCategory == 1 ? g.whenISaySound : g.whenISayAShapeSound, ch::whenISay);
     return;
   }
@@ -64,7 +64,7 @@ void App::startGameTimer() {
     if (!savedBool("enableMusic")) return;
     playReservedChannel(g.zintaraDrumsSound, ch::drums, -1);
     playReservedChannel(g.zintaraBassSound, ch::bass, 0);
-  });
+  }, "gameMusic");
   cueSound(500, itemSound(g.itemChoice), ch::itemWord);
 }
 
@@ -128,7 +128,7 @@ void App::introAnimation3() {
   const ItemText& t = items.text(g.itemChoice);
   updateColorText(*g.line4, t.colorX, t.colorY, false);
   e.transitions().to(g.line4, {.time = 500, .easing = Easing::outExpo, .alpha = 1});
-  e.timers().after(930, [this] { introAnimation4(); });
+  e.timers().after(930, [this] { introAnimation4(); }, "introAnimation4");
   cueSound(930, g.ifYouZintaraSound, ch::tagline);
 }
 
@@ -170,7 +170,7 @@ void App::questionAnimation3() {
                                  questionAnimation4();
                                }});
   cueSound(fade, ending, ch::questionEnd);
-  e.timers().after(0, [this] { questionAnimation5(); });
+  e.timers().after(0, [this] { questionAnimation5(); }, "questionAnimation5");
 }
 
 void App::questionAnimation4() {
@@ -193,7 +193,7 @@ void App::questionAnimation6() {
     c.group->y = kContentHeight / 1.2;
     e.transitions().to(c.group, {.time = 900, .easing = Easing::outExpo, .x = g.cardHome[k - 1], .alpha = 1});
   }
-  g.hintTimer = e.timers().after(g.hintWaitTime, [this] { startHint(); });
+  g.hintTimer = e.timers().after(g.hintWaitTime, [this] { startHint(); }, "hintTimer");
   g.currentState = "choiceGame";
   const bool desktop = g.G_platformName == "Mac OS X" || g.G_platformName == "Win";
   if (isTVMode()) {
@@ -214,8 +214,8 @@ void App::questionAnimation6() {
   } else if (g.backButton) {
     e.transitions().to(g.backButton, {.time = 1100, .easing = Easing::outExpo, .alpha = 1});
   }
-  e.timers().after(500, [this] { makeButtonsActive(); });
-  e.timers().after(500, [this] { fadeBass(); });
+  e.timers().after(500, [this] { makeButtonsActive(); }, "makeButtonsActive");
+  e.timers().after(500, [this] { fadeBass(); }, "fadeBass");
 }
 
 }  // namespace zintara

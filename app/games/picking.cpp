@@ -71,7 +71,7 @@ void App::touched(const InputEvent& ev) {
         c->selected = true;
         c->correct = false;
         e.timers().cancel(g.hintTimer);
-        g.hintTimer = e.timers().after(g.hintWaitTime, [this] { startHint(); });
+        g.hintTimer = e.timers().after(g.hintWaitTime, [this] { startHint(); }, "hintTimer");
       } else {
         for (auto& other : g.itemCard) other.selected = true;
         if (g.backButton) tr.to(g.backButton, {.time = 700, .easing = Easing::outExpo, .alpha = 0});
@@ -79,12 +79,12 @@ void App::touched(const InputEvent& ev) {
         e.timers().cancel(g.hintTimer);
         stopBouncing();
         adjustDifficulty();
-        g.nextGameTimer = e.timers().after(1400, [this] { nextGameScreen(); });
+        g.nextGameTimer = e.timers().after(1400, [this] { nextGameScreen(); }, "nextGameTimer");
         hideCursorHand();
         g.correctCount = 0;
         fadeReservedChannel(ch::drums, 0);
       }
-      if (remote) g.pendingCursorSteps.push_back(e.timers().after(100, [this] { stepCursorAfterPick(); }));
+      if (remote) g.pendingCursorSteps.push_back(e.timers().after(100, [this] { stepCursorAfterPick(); }, "cursorStep"));
     } else {
       c->selected = true;
       playReservedChannel(g.bwipSound, ch::opener);
@@ -102,7 +102,7 @@ void App::touched(const InputEvent& ev) {
                        .onComplete = [this] { moveTogether(); }});
       hideCursorHand();
       if (remote) {
-        g.pendingCursorSteps.push_back(e.timers().after(900, [this] { stepCursorAfterPick(); }));
+        g.pendingCursorSteps.push_back(e.timers().after(900, [this] { stepCursorAfterPick(); }, "cursorStep"));
         if (g.cursor)
           g.cursorTrans = tr.to(g.cursor, {.time = 400, .delay = 900, .easing = Easing::outExpo, .alpha = 1});
       }
@@ -123,18 +123,18 @@ void App::touched(const InputEvent& ev) {
       playReservedChannel(g.tom1Sound, ch::tom1);
     } else {
       playReservedChannel(g.tom2Sound, ch::tom2Third);
-      g.continueWhackTimer = e.timers().after(600, [this] { whackGame2(); });
+      g.continueWhackTimer = e.timers().after(600, [this] { whackGame2(); }, "continueWhackTimer");
       g.fadingOut = true;
       g.correctCount = 0;
     }
-    if (remote && count < 3) g.pendingCursorSteps.push_back(e.timers().after(100, [this] { stepCursorAfterPick(); }));
+    if (remote && count < 3) g.pendingCursorSteps.push_back(e.timers().after(100, [this] { stepCursorAfterPick(); }, "cursorStep"));
   } else {
     playReservedChannel(g.bwipSound, ch::opener);
     if (c->xImage) {
       c->xImage->toFront();
       tr.to(c->xImage, {.time = 100, .easing = Easing::inExpo, .alpha = 1});
     }
-    g.continueWhackTimer = e.timers().after(600, [this] { whackGame2(); });
+    g.continueWhackTimer = e.timers().after(600, [this] { whackGame2(); }, "continueWhackTimer");
     g.fadingOut = true;
     hideCursorHand();
   }

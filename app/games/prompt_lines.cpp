@@ -32,20 +32,22 @@ constexpr engine::Color kTextBrown{86 / 255.0, 61 / 255.0, 45 / 255.0, 1};
 void App::loadFonts() {
   engine::Display& d = e.display();
   const double w = kContentWidth, h = kContentHeight;
-  auto field = [&](const std::string& font, double size, double x) {
+  // Each field is named for the trace, which tells the fades of one field from another's.
+  auto field = [&](const char* name, const std::string& font, double size, double x) {
     auto t = d.newText(nullptr, {.text = "...", .x = x, .y = h / 1.53, .font = font, .fontSize = size});
+    t->name = name;
     t->setFillColor(kTextBrown.r, kTextBrown.g, kTextBrown.b);
     t->alpha = 0;
     return t;
   };
-  g.line1 = field(g.textFont, 50, w / 3.2);
-  g.line2 = field(g.itemFont, 50, w / 3.2);
-  g.line3 = field(g.textFont, 50, w / 3.2);
-  g.line4 = field(g.itemFont, 64, g.center);
-  g.line5 = field(g.textFont, 50, w / 3.2);
-  g.line6 = field(g.textFont, 50, w / 3.2);
-  g.line8 = field(g.textFont, 50, w / 3.2);
-  g.numberText = field(g.textFont, w / 5.2, w / 2);
+  g.line1 = field("line1", g.textFont, 50, w / 3.2);
+  g.line2 = field("line2", g.itemFont, 50, w / 3.2);
+  g.line3 = field("line3", g.textFont, 50, w / 3.2);
+  g.line4 = field("line4", g.itemFont, 64, g.center);
+  g.line5 = field("line5", g.textFont, 50, w / 3.2);
+  g.line6 = field("line6", g.textFont, 50, w / 3.2);
+  g.line8 = field("line8", g.textFont, 50, w / 3.2);
+  g.numberText = field("numberText", g.textFont, w / 5.2, w / 2);
   g.numberText->y = h / 2;
   g.numberText->setText("");
   // The item and code words are drawn in the asked item's colour.

@@ -111,6 +111,7 @@ void App::floatBalloons() {
     const auto index = stage.indexOf(g.balloonGroup.get());
     g.balloonGroup->removeSelf();
     g.balloonGroup = std::make_shared<engine::Group>();
+    g.balloonGroup->name = "balloonGroup";
     stage.insert(index.value_or(stage.numChildren()), g.balloonGroup);
     g.balloons.clear();
     g.balloonSpeedY = 0.3;
@@ -118,7 +119,7 @@ void App::floatBalloons() {
     g.balloonCycles = 0;
     g.totalBalloons = 10;
     e.removeFrameListener("floatBalloons");
-    e.timers().after(100, [this] { goodJobSequenceClose(); });
+    e.timers().after(100, [this] { goodJobSequenceClose(); }, "goodJobSequenceClose");
     e.input().removeKeyListener("pop");
     e.input().removeEventListener("onFTVKey", "pop");
   }
@@ -212,13 +213,13 @@ void App::tallyAnimation3() {
   updateText(g.gameCategory == 1 ? "correct colors!" : "correct shapes!");
   e.transitions().to(g.line8, {.time = 1000, .easing = Easing::outExpo, .alpha = 1});
   g.line8->toFront();
-  e.timers().after(1400, [this] { tallyAnimation4(); });
+  e.timers().after(1400, [this] { tallyAnimation4(); }, "tallyAnimation4");
 }
 
 void App::tallyAnimation4() {
   for (auto* f : {&g.line5, &g.numberText, &g.line8})
     e.transitions().to(*f, {.time = 900, .easing = Easing::outExpo, .alpha = 0});
-  e.timers().after(900, [this] { goodJobAnimation1(); });
+  e.timers().after(900, [this] { goodJobAnimation1(); }, "goodJobAnimation1");
   cueSound(900, g.goodJobSound, ch::windowClick);
 }
 

@@ -74,7 +74,7 @@ void App::updateCurrentColorRGB() {
 
 void App::startColorMorph(double periodMs, double rate) {
   g.morphRate = rate;
-  g.colorMorphTimer = e.timers().every(periodMs, 256, [this] { morphColor(); });
+  g.colorMorphTimer = e.timers().every(periodMs, 256, [this] { morphColor(); }, "colorMorphTimer");
 }
 
 void App::morphColor() {

@@ -26,7 +26,7 @@ void App::startWhackGame() {
   g.whackClosing = false;
   updateText(g.gameCategory == 1 ? "When I say a color" : "When I say a shape");
   e.transitions().to(g.line1, {.time = 1200, .easing = Easing::outExpo, .alpha = 1});
-  e.timers().after(1600, [this] { whackAnimation1(); });
+  e.timers().after(1600, [this] { whackAnimation1(); }, "whackAnimation1");
   cueSound(1600, g.touchAsManySound, ch::touchAsMany);
 }
 
@@ -35,10 +35,10 @@ void App::whackAnimation1() {
   updateText("asYouCan1");
   e.transitions().to(g.line3, {.time = 1200, .easing = Easing::outExpo, .alpha = 1});
   e.transitions().to(g.line5, {.time = 1200, .easing = Easing::outExpo, .alpha = 1});
-  e.timers().after(1800, [this] { whackAnimation2(); });
+  e.timers().after(1800, [this] { whackAnimation2(); }, "whackAnimation2");
   e.timers().after(1800 - g.soundDelay, [this] {
     if (savedBool("enableMusic")) playReservedChannel(g.zintaraTimerSound, ch::whackMusic, 0);
-  });
+  }, "whackMusic");
 }
 
 void App::whackAnimation2() {
@@ -58,7 +58,7 @@ void App::whackAnimation2() {
   const bool desktop = g.G_platformName == "Mac OS X" || g.G_platformName == "Win";
   if (g.backButton && (!isTVMode() || desktop))
     tr.to(g.backButton, {.time = 1100, .easing = Easing::outExpo, .alpha = 1});
-  e.timers().after(901, [this] { makeButtonsActive(); });
+  e.timers().after(901, [this] { makeButtonsActive(); }, "makeButtonsActive");
 }
 
 void App::whackGame1() {
@@ -71,8 +71,8 @@ void App::whackGame1() {
   updateCurrentColorRGB();
   startColorMorph(1, 20);
   whackGame2();
-  g.whackGameTimer = e.timers().after(g.whackGameTime, [this] { whackGameTimesUp(); });
-  g.whackGameNoCorrectTimer = e.timers().every(g.whackGameTime / 3, 2, [this] { checkForCorrectAnswers(); });
+  g.whackGameTimer = e.timers().after(g.whackGameTime, [this] { whackGameTimesUp(); }, "whackGameTimer");
+  g.whackGameNoCorrectTimer = e.timers().every(g.whackGameTime / 3, 2, [this] { checkForCorrectAnswers(); }, "whackGameNoCorrectTimer");
 }
 
 void App::whackGame2() {
@@ -96,7 +96,7 @@ void App::whackGame2() {
   if (auto p = picture(g.tempRandomItem))
     tr.to(p, {.time = 500, .easing = Easing::outExpo, .alpha = 0, .onComplete = deal});
   else
-    e.timers().after(500, deal);
+    e.timers().after(500, deal, "whackGame3");
   if (!g.whackGameOver) {
     advanceWhackTarget();
     cueSound(500, colorSound(codeOf(g.itemChoice)), ch::whackTarget);
@@ -174,7 +174,7 @@ void App::advanceWhackGame() {
   auto& tr = e.transitions();
   if (auto& old = currentTargetField()) tr.to(old, {.time = 600, .easing = Easing::outExpo, .alpha = 0});
   updateCurrentColorRGB();
-  g.colorMorphTimer = e.timers().every(1, 256, [this] { morphColor(); });
+  g.colorMorphTimer = e.timers().every(1, 256, [this] { morphColor(); }, "colorMorphTimer");
   g.altColorNumber = g.altColorNumber == 1 ? 2 : 1;
   if (auto& field = currentTargetField()) {
     updateColorText(*field, g.center, g.whackGameLine1Height, false);
@@ -200,7 +200,7 @@ void App::whackGameTimesUp() {
   e.timers().cancel(g.whackGameNoCorrectTimer);
   e.timers().cancel(g.continueWhackTimer);
   g.whackGameOver = true;
-  g.closeWhackTimer = e.timers().after(1000, [this] { closeWhackGameSequence(); });
+  g.closeWhackTimer = e.timers().after(1000, [this] { closeWhackGameSequence(); }, "closeWhackTimer");
 }
 
 void App::closeWhackGameSequence() {
@@ -213,7 +213,7 @@ void App::closeWhackGameSequence() {
   hideCursorHand();
   if (g.skipToChoiceGame) {
     tr.to(g.line3, {.time = 600, .easing = Easing::outExpo, .alpha = 0});
-    e.timers().after(100, [this] { goodJobSequenceClose(); });
+    e.timers().after(100, [this] { goodJobSequenceClose(); }, "goodJobSequenceClose");
   } else {
     tr.to(g.line3, {.time = 600, .easing = Easing::outExpo, .alpha = 0, .onComplete = [this] { tallyAnimation1(); }});
     cueSound(600, g.youTouchedSound, ch::youTouched);

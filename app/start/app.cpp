@@ -102,17 +102,24 @@ void App::setSharedValues() {
 
 void App::makeDisplayGroups() {
   engine::Display& d = e.display();
+  // Groups that are no touch target carry their own names (the trace reads them); the cards
+  // take theirs ("CARD 1" ...) when they are built.
+  auto group = [&](const char* name) {
+    auto grp = d.newGroup();
+    grp->name = name;
+    return grp;
+  };
   for (auto& card : g.itemCard) card.group = d.newGroup();
-  g.underlineGroup = d.newGroup();
-  g.cards = d.newGroup();
-  g.largeCards = d.newGroup();
-  g.selectButtons = d.newGroup();
-  g.parentsMenuGroup = d.newGroup();
-  g.balloonGroup = d.newGroup();
-  g.explosions = d.newGroup();
-  g.rateUpfrontGroup = d.newGroup();
-  g.promoUpfrontGroup = d.newGroup();
-  g.parentalGateGroup = d.newGroup();
+  g.underlineGroup = group("underlineGroup");
+  g.cards = group("cards");
+  g.largeCards = group("largeCards");
+  g.selectButtons = group("selectButtons");
+  g.parentsMenuGroup = group("parentsMenuGroup");
+  g.balloonGroup = group("balloonGroup");
+  g.explosions = group("explosions");
+  g.rateUpfrontGroup = group("rateUpfrontGroup");
+  g.promoUpfrontGroup = group("promoUpfrontGroup");
+  g.parentalGateGroup = group("parentalGateGroup");
   // The top layers stay above everything made later, the gate highest.
   d.stage().pinOnTop({g.promoUpfrontGroup, g.parentalGateGroup});
 }
@@ -143,7 +150,7 @@ void App::init() {
   }
   if (g.logo) e.transitions().to(g.logo, {.time = 1100, .alpha = 1});
   if (g.promoEnabled) vantle.init(version.vantleID, [this] { finishInit(); }, 1100);
-  else e.timers().after(1100, [this] { finishInit(); });
+  else e.timers().after(1100, [this] { finishInit(); }, "finishInit");
 }
 
 void App::finishInit() {
@@ -166,7 +173,7 @@ void App::finishInit() {
     e.transitions().to(g.logo, {.time = 1100, .easing = engine::Easing::inExpo, .alpha = 0,
                                 .onComplete = [this] { bgAnimationStart(); }});
   else
-    e.timers().after(1100, [this] { bgAnimationStart(); });
+    e.timers().after(1100, [this] { bgAnimationStart(); }, "bgAnimationStart");
   // The store link table that store links take their affiliate suffix from.
   const std::string& store = version.appStore;
   if (store == "iTunes") settingsData.appStore = &settingsData.iTunes;

@@ -1,5 +1,8 @@
 #include "app_support.hpp"
 
+#include <cmath>
+#include <sstream>
+
 namespace app_testing {
 
 AppRun::AppRun(RunSetup s) {
@@ -11,6 +14,7 @@ AppRun::AppRun(RunSetup s) {
   c.screenHeight = s.screenHeight;
   c.epoch = s.epoch;
   c.captureTrace = true;
+  c.traceAnimations = true;
   c.system.platformName = s.platform;
   c.system.model = s.model;
   c.system.environment = s.environment;
@@ -160,6 +164,122 @@ double runUntilInput(AppRun& r, double limitMs) {
 void runFrames(AppRun& r, int n) {
   const std::int64_t target = r.engine->frameCount() + n;
   while (r.engine->frameCount() < target) r.runTo(r.engine->getTimer() + 1);
+}
+
+// ---- the trace's animation rows ----
+
+namespace {
+
+bool near(double a, double b) { return std::abs(a - b) <= 1e-3 * std::max(1.0, std::abs(b)); }
+
+std::string show(double v) {
+  std::ostringstream o;
+  o << v;
+  return o.str();
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& o, const Tween& w) {
+  o << "t " << w.t << " " << w.name;
+  if (!w.in.empty()) o << " in " << w.in;
+  return o << " " << w.prop << " " << w.from << " -> " << w.to << " over " << w.ms << " " << w.ease << " delay "
+           << w.delay;
+}
+
+std::ostream& operator<<(std::ostream& o, const TweenRow& w) {
+  o << "t " << w.t << " " << w.name;
+  if (!w.in.empty()) o << " in " << w.in;
+  o << " " << w.prop;
+  if (!std::isnan(w.from)) o << " " << w.from;
+  return o << " -> " << w.to << " over " << w.ms << " " << w.ease << " delay " << w.delay;
+}
+
+std::vector<Tween> tweens(const AppRun& r, double from, double to) {
+  std::vector<Tween> out;
+  for (const auto& e : eventsBetween(r, "tween", from, to))
+    out.push_back({e["t"].get<double>(), e["name"].get<std::string>(), e.value("in", std::string()),
+                   e["prop"].get<std::string>(), e["from"].get<double>(), e["to"].get<double>(), e["ms"].get<double>(),
+                   e["delay"].get<double>(), e["ease"].get<std::string>()});
+  return out;
+}
+
+std::vector<Tween> tweensOf(const AppRun& r, const std::string& name, const std::string& prop, double from, double to) {
+  std::vector<Tween> out;
+  for (auto& w : tweens(r, from, to))
+    if (w.name == name && (prop.empty() || w.prop == prop)) out.push_back(w);
+  return out;
+}
+
+testing::AssertionResult startedTweens(const AppRun& r, double base, const std::vector<TweenRow>& rows) {
+  const auto all = tweens(r);
+  std::ostringstream bad;
+  int failures = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TweenRow& want = rows[i];
+    std::vector<const Tween*> same;  // this object and property, at any time
+    bool found = false;
+    for (const auto& w : all) {
+      if (w.name != want.name || w.prop != want.prop || (!want.in.empty() && w.in != want.in)) continue;
+      same.push_back(&w);
+      found = found || (std::abs(w.t - (base + want.t)) <= 0.5 && near(w.to, want.to) && near(w.ms, want.ms) &&
+                        w.ease == want.ease && near(w.delay, want.delay) && (std::isnan(want.from) || near(w.from, want.from)));
+    }
+    if (found) continue;
+    ++failures;
+    bad << "\n  row " << i + 1 << " (" << want << ", at " << base + want.t << ") did not start;";
+    if (same.empty()) bad << " nothing of that object and property started";
+    for (std::size_t k = 0; k < same.size() && k < 8; ++k) bad << "\n      started: " << *same[k];
+    if (same.size() > 8) bad << "\n      ... and " << same.size() - 8 << " more";
+  }
+  if (failures == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << failures << " of " << rows.size() << " rows (base " << show(base)
+                                     << ") did not match:" << bad.str();
+}
+
+std::vector<TimerStart> timersStarted(const AppRun& r, const std::string& label, double from, double to) {
+  std::vector<TimerStart> out;
+  for (const auto& e : eventsBetween(r, "timer", from, to))
+    if (label.empty() || e["label"] == label)
+      out.push_back({e["t"].get<double>(), e["label"].get<std::string>(), e["ms"].get<double>(), e.value("count", 0)});
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& o, const TimerStart& w) {
+  o << "t " << w.t << " " << w.label << " " << w.ms << " ms";
+  if (w.count) o << " x" << w.count;
+  return o;
+}
+
+testing::AssertionResult startedTimers(const AppRun& r, double base, const std::vector<TimerStart>& rows) {
+  const auto all = timersStarted(r);
+  std::ostringstream bad;
+  int failures = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TimerStart& want = rows[i];
+    bool found = false;
+    std::vector<const TimerStart*> same;
+    for (const auto& w : all) {
+      if (w.label != want.label) continue;
+      same.push_back(&w);
+      found = found || (std::abs(w.t - (base + want.t)) <= 0.5 && near(w.ms, want.ms) && w.count == want.count);
+    }
+    if (found) continue;
+    ++failures;
+    bad << "\n  row " << i + 1 << " (" << want << ", at " << base + want.t << ") did not start;";
+    if (same.empty()) bad << " no timer of that label started";
+    for (std::size_t k = 0; k < same.size() && k < 8; ++k) bad << "\n      started: " << *same[k];
+  }
+  if (failures == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << failures << " of " << rows.size() << " timers (base " << show(base)
+                                     << ") did not match:" << bad.str();
+}
+
+std::vector<double> timerCancels(const AppRun& r, const std::string& label, double from, double to) {
+  std::vector<double> out;
+  for (const auto& e : eventsBetween(r, "timerCancel", from, to))
+    if (e["label"] == label) out.push_back(e["t"].get<double>());
+  return out;
 }
 
 }  // namespace app_testing

@@ -2,6 +2,9 @@
 // Scenario tests of the game: a fresh app on a fresh engine with the built content, its own
 // documents folder, an in-memory trace and a fixed wall clock.
 
+#include <gtest/gtest.h>
+
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -101,6 +104,62 @@ std::vector<int> liveCards(AppRun& r, bool correct);
 double runUntilInput(AppRun& r, double limitMs);
 // Runs on until `n` more frames have run (frames come every 1/60 s of engine time).
 void runFrames(AppRun& r, int n);
+
+// ---- the trace's animation rows (engine/trace.hpp): what a chain started, and when ----
+//
+// A screen's chain is pinned as one table of literal rows, each relative to a base time:
+//   EXPECT_TRUE(startedTweens(r, ask, {{500, "line1", "alpha", 1, 500, "outExpo"}, ...}));
+//   EXPECT_TRUE(startedTimers(r, ask, {{0, "startGameTimer", 500}, ...}));
+// Objects are named as the trace names them: their name ("CARD 3", "line4", "back"), else their
+// picture ("Images/UI/cardCircle.png", with `in` the card's name).
+
+inline constexpr double kForever = 1e12;
+inline const double kAny = std::numeric_limits<double>::quiet_NaN();
+
+// One property of one transition, as it started (its delay over).
+struct Tween {
+  double t;
+  std::string name, in, prop;
+  double from, to, ms, delay;
+  std::string ease;
+};
+std::ostream& operator<<(std::ostream& o, const Tween& w);
+// Transitions that started with from <= t < to.
+std::vector<Tween> tweens(const AppRun& r, double from = 0, double to = kForever);
+// Those of one object (and one property, unless empty).
+std::vector<Tween> tweensOf(const AppRun& r, const std::string& name, const std::string& prop = "", double from = 0,
+                            double to = kForever);
+
+// A row of a table: started at base + t (within 0.5 ms) on that object and property, with that
+// target, duration (ms), easing and delay; `from` and `in` are compared when given.
+struct TweenRow {
+  double t;
+  std::string name, prop;
+  double to, ms;
+  std::string ease;
+  double delay = 0;
+  double from = kAny;
+  std::string in = "";
+};
+std::ostream& operator<<(std::ostream& o, const TweenRow& w);
+// Every row must match a started transition (others may have started too); a failure lists
+// each row that did not, with what did start on that object and property.
+testing::AssertionResult startedTweens(const AppRun& r, double base, const std::vector<TweenRow>& rows);
+
+// A labelled timer as it started: its period and, for a repeating one, its tick count.
+struct TimerStart {
+  double t;
+  std::string label;
+  double ms;
+  int count = 0;
+};
+std::ostream& operator<<(std::ostream& o, const TimerStart& w);
+std::vector<TimerStart> timersStarted(const AppRun& r, const std::string& label = "", double from = 0,
+                                      double to = kForever);
+// Every row (t relative to base) must match a started timer of that label, period and count.
+testing::AssertionResult startedTimers(const AppRun& r, double base, const std::vector<TimerStart>& rows);
+// Engine ms at which a labelled timer was cancelled while pending.
+std::vector<double> timerCancels(const AppRun& r, const std::string& label, double from = 0, double to = kForever);
 
 // A choice question's times, from its `startGame`.
 inline constexpr double kAskAfterChoice = 1200;  // the first question after a category choice

@@ -31,6 +31,7 @@ struct EngineConfig {
   SystemOverrides system;
   std::filesystem::path tracePath;  // empty: no trace file
   bool captureTrace = false;        // keep trace events in memory (tests)
+  bool traceAnimations = false;     // also trace started transitions and labelled timers
 };
 
 struct FrameEvent {

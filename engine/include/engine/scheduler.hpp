@@ -9,12 +9,16 @@
 #include <memory>
 #include <optional>
 #include <queue>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/time.hpp"
 
 namespace engine {
+
+class Trace;
 
 // A handle to a timer. A default handle refers to nothing; cancelling it, or a handle whose
 // timer has run out, does nothing.
@@ -35,14 +39,14 @@ class Scheduler {
   Micros now() const { return now_; }
 
   // One-shot timer `ms` milliseconds from now (fractions allowed; 0 means after the current
-  // callback).
-  TimerHandle after(double ms, Callback fn);
+  // callback). A label names the timer in the trace's animation rows (see trace.hpp).
+  TimerHandle after(double ms, Callback fn, std::string_view label = {});
   // One-shot at an exact engine time (not before now).
   TimerHandle at(Micros due, Callback fn);
   // Repeating timer: tick k is due at start + k * period, but a timer never ticks twice in one
   // frame: a tick that falls before the first frame after the previous tick waits for that
   // frame. `count` ticks in all; 0 or less means for ever.
-  TimerHandle every(double periodMs, int count, Callback fn);
+  TimerHandle every(double periodMs, int count, Callback fn, std::string_view label = {});
 
   // Cancels at once, also a timer already due in this step or the one now running.
   // Returns whether anything was cancelled.
@@ -60,6 +64,8 @@ class Scheduler {
 
   // Called with every exception a callback lets out; the scheduler then goes on.
   void setErrorHandler(std::function<void(const char*)> fn) { onError_ = std::move(fn); }
+  // Where labelled timers are recorded (null: nowhere).
+  void setTrace(Trace* trace) { trace_ = trace; }
 
  private:
   struct Timer {
@@ -71,6 +77,7 @@ class Scheduler {
     int count = 1;           // ticks in all (<= 0: for ever)
     int done = 0;            // ticks run
     Micros due = 0;          // the next run
+    std::string label;       // empty: not recorded
   };
   struct Entry {
     Micros due;
@@ -80,6 +87,7 @@ class Scheduler {
   };
 
   TimerHandle schedule(std::shared_ptr<Timer> t);
+  void record(const Timer& t, bool repeating) const;
   void runOne(const Entry& e);
 
   Micros now_ = 0;
@@ -89,6 +97,7 @@ class Scheduler {
   std::unordered_map<std::uint64_t, std::shared_ptr<Timer>> timers_;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue_;
   std::function<void(const char*)> onError_;
+  Trace* trace_ = nullptr;
 };
 
 }  // namespace engine

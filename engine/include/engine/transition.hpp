@@ -7,6 +7,8 @@
 //  - A transition that changes nothing still takes its full time.
 //  - Cancelling takes effect at once and calls no completion; removing an object cancels its
 //    transitions and its descendants' silently.
+//  - With the trace's animation rows on, every transition writes one "tween" row per property
+//    as it starts (trace.hpp).
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +26,10 @@ namespace engine {
 enum class Easing { linear, inExpo, outExpo };
 
 double ease(Easing e, double t);
+const char* easingName(Easing e);
+const char* propName(Prop p);
+
+class Trace;
 
 // Fields are given in this order with designated initialisers, e.g.
 //   transitions.to(logo, {.time = 1100, .alpha = 1});
@@ -43,7 +49,7 @@ struct TransitionHandle {
 
 class Transitions {
  public:
-  explicit Transitions(Scheduler& s) : sched_(s) {}
+  explicit Transitions(Scheduler& s, Trace* trace = nullptr) : sched_(s), trace_(trace) {}
 
   TransitionHandle to(const ObjectPtr& obj, Tween tw);
   // Cancels one transition; stale or empty handles do nothing.
@@ -65,7 +71,7 @@ class Transitions {
     std::uint64_t id;
     std::weak_ptr<DisplayObject> obj;
     const DisplayObject* raw = nullptr;
-    Micros start = 0, end = 0;
+    Micros created = 0, start = 0, end = 0;
     Easing easing = Easing::linear;
     std::vector<Channel> channels;
     std::vector<std::pair<Prop, double>> targets;
@@ -80,8 +86,10 @@ class Transitions {
   // Whether a transition created after `id` drives `prop` of the same object now.
   bool overriddenLater(const State& s, Prop prop) const;
   void drop(std::uint64_t id);
+  void record(const State& s, const DisplayObject& obj) const;
 
   Scheduler& sched_;
+  Trace* trace_;
   std::uint64_t nextId_ = 1;
   std::map<std::uint64_t, std::shared_ptr<State>> all_;  // ordered by creation
   std::unordered_map<const DisplayObject*, std::vector<std::uint64_t>> byObject_;

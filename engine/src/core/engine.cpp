@@ -15,11 +15,13 @@ std::filesystem::path defaultDocumentsDir() {
   return std::filesystem::temp_directory_path() / "zintara";
 }
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)), transitions_(sched_) {
+Engine::Engine(EngineConfig config) : config_(std::move(config)), transitions_(sched_, &trace_) {
   if (config_.documentsDir.empty()) config_.documentsDir = defaultDocumentsDir();
   sched_.setErrorHandler([](const char* what) { log::error(std::string("a callback failed: ") + what); });
   trace_.setClock([this] { return sched_.now(); });
   trace_.setCapture(config_.captureTrace);
+  trace_.setAnimations(config_.traceAnimations);
+  sched_.setTrace(&trace_);
   if (!config_.tracePath.empty()) trace_.openFile(config_.tracePath);
   system_ = detectSystemInfo(config_.system);
   files_ = std::make_unique<Files>(config_.resourceDir, config_.documentsDir);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/trace.hpp"
+
 namespace engine {
 
 TimerHandle Scheduler::schedule(std::shared_ptr<Timer> t) {
@@ -22,9 +24,24 @@ TimerHandle Scheduler::at(Micros due, Callback fn) {
   return schedule(std::move(t));
 }
 
-TimerHandle Scheduler::after(double ms, Callback fn) { return at(now_ + msToMicros(ms), std::move(fn)); }
+void Scheduler::record(const Timer& t, bool repeating) const {
+  if (t.label.empty() || !trace_ || !trace_->animations()) return;
+  Trace::Fields f{{"label", t.label}, {"ms", repeating ? t.periodMs : microsToMs(t.due - t.start)}};
+  if (repeating) f["count"] = t.count;
+  trace_->emit("timer", f);
+}
 
-TimerHandle Scheduler::every(double periodMs, int count, Callback fn) {
+TimerHandle Scheduler::after(double ms, Callback fn, std::string_view label) {
+  TimerHandle h = at(now_ + msToMicros(ms), std::move(fn));
+  if (!label.empty()) {
+    Timer& t = *timers_.at(h.id);
+    t.label = label;
+    record(t, false);
+  }
+  return h;
+}
+
+TimerHandle Scheduler::every(double periodMs, int count, Callback fn, std::string_view label) {
   auto t = std::make_shared<Timer>();
   t->fn = std::move(fn);
   t->seq = nextSeq_++;
@@ -33,10 +50,20 @@ TimerHandle Scheduler::every(double periodMs, int count, Callback fn) {
   t->period = std::max<Micros>(1, msToMicros(t->periodMs));
   t->count = count;
   t->due = now_ + msToMicros(t->periodMs);
+  t->label = label;
+  record(*t, true);
   return schedule(std::move(t));
 }
 
-bool Scheduler::cancel(TimerHandle h) { return h && timers_.erase(h.id) > 0; }
+bool Scheduler::cancel(TimerHandle h) {
+  if (!h) return false;
+  auto it = timers_.find(h.id);
+  if (it == timers_.end()) return false;
+  if (!it->second->label.empty() && trace_ && trace_->animations())
+    trace_->emit("timerCancel", {{"label", it->second->label}});
+  timers_.erase(it);
+  return true;
+}
 
 bool Scheduler::isPending(TimerHandle h) const { return h && timers_.count(h.id) > 0; }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/log.hpp"
+#include "engine/trace.hpp"
 
 namespace engine {
 
@@ -15,6 +16,64 @@ double ease(Easing e, double t) {
     case Easing::outExpo: return 1.0 - std::pow(2.0, -10.0 * t);
   }
   return t;
+}
+
+const char* easingName(Easing e) {
+  switch (e) {
+    case Easing::linear: return "linear";
+    case Easing::inExpo: return "inExpo";
+    case Easing::outExpo: return "outExpo";
+  }
+  return "linear";
+}
+
+const char* propName(Prop p) {
+  switch (p) {
+    case Prop::x: return "x";
+    case Prop::y: return "y";
+    case Prop::alpha: return "alpha";
+    case Prop::xScale: return "xScale";
+    case Prop::yScale: return "yScale";
+    case Prop::rotation: return "rotation";
+    case Prop::width: return "width";
+    case Prop::height: return "height";
+  }
+  return "?";
+}
+
+namespace {
+
+// How a trace row names an object: its name, else its picture, else its kind.
+std::string describe(const DisplayObject& o) {
+  if (!o.name.empty()) return o.name;
+  switch (o.kind()) {
+    case ObjectKind::image: return static_cast<const Image&>(o).requestedPath();
+    case ObjectKind::text: return "text";
+    case ObjectKind::rect: return "rect";
+    case ObjectKind::group: return "group";
+  }
+  return "object";
+}
+
+}  // namespace
+
+void Transitions::record(const State& s, const DisplayObject& obj) const {
+  if (!trace_ || !trace_->animations()) return;
+  std::string in;
+  if (obj.name.empty())
+    for (const Group* p = obj.parent(); p && p->parent() && in.empty(); p = p->parent()) in = p->name;  // not the stage
+  const std::string name = describe(obj);
+  for (const auto& c : s.channels) {
+    Trace::Fields f{{"name", name}};
+    if (!in.empty()) f["in"] = in;
+    f["prop"] = propName(c.prop);
+    f["from"] = c.from;
+    f["to"] = c.to;
+    f["ms"] = microsToMs(s.end - s.start);
+    f["delay"] = microsToMs(s.start - s.created);
+    f["ease"] = easingName(s.easing);
+    trace_->emit("tween", f);
+  }
 }
 
 TransitionHandle Transitions::to(const ObjectPtr& obj, Tween tw) {
@@ -40,6 +99,7 @@ TransitionHandle Transitions::to(const ObjectPtr& obj, Tween tw) {
   add(Prop::width, tw.width);
   add(Prop::height, tw.height);
   const Micros now = sched_.now();
+  s->created = now;
   s->start = now + msToMicros(tw.delay);
   s->end = s->start + msToMicros(tw.time);
   const std::uint64_t id = s->id;
@@ -67,6 +127,7 @@ void Transitions::begin(std::uint64_t id) {
   auto o = s.obj.lock();
   for (auto [p, v] : s.targets) s.channels.push_back(Channel{p, o->get(p), v});
   s.started = true;
+  record(s, *o);
 }
 
 bool Transitions::overriddenLater(const State& s, Prop prop) const {
