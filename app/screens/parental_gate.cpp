@@ -100,6 +100,8 @@ void App::openParentalGate() {
   if (g.gateNumberWords) g.gateNumberWords->setText(words);
   for (auto& field : g.gateNumbers)
     if (field) field->setText("");
+  // A gate closed during its shake opens again in its place.
+  g.parentalGateGroup->x = 0;
   // The gate claims its touches, so nothing under it reacts while it is open.
   auto handler = [this](engine::TouchEvent& t) {
     parentalGateTouched(InputEvent::fromTouch(t));
@@ -176,6 +178,9 @@ void App::closeParentalGate() {
   for (const auto& button : g.gateNumberButtons) button->clearTouchListeners();
   g.buttonsActive = false;
   auto& tr = e.transitions();
+  // A shake still swinging ends here: neither it nor its clearing may reach the next opening.
+  tr.cancel(g.gateShakeTrans);
+  e.timers().cancel(g.gateClearTimer);
   if (g.gateBG) tr.to(g.gateBG, {.time = 1100, .easing = Easing::outExpo, .alpha = 0});
   tr.to(g.parentalGateGroup, {.time = 1100, .easing = Easing::outExpo, .alpha = 0});
 }
@@ -183,19 +188,22 @@ void App::closeParentalGate() {
 // The shake swings the frame, not the backdrop: to -5, five swings to +5 and back, then home,
 // 780 ms in all; the fields empty as it lands.
 void App::gateShakeLeft() {
-  e.transitions().to(g.parentalGateGroup, {.time = g.gateShakeNum == 1 ? 40.0 : 70.0, .easing = Easing::outExpo,
-                                           .x = -5, .onComplete = [this] { gateShakeRight(); }});
+  g.gateShakeTrans = e.transitions().to(g.parentalGateGroup, {.time = g.gateShakeNum == 1 ? 40.0 : 70.0,
+                                                              .easing = Easing::outExpo,
+                                                              .x = -5,
+                                                              .onComplete = [this] { gateShakeRight(); }});
 }
 
 void App::gateShakeRight() {
   g.gateShakeNum += 1;
+  auto& tr = e.transitions();
   if (g.gateShakeNum < 7) {
-    e.transitions().to(g.parentalGateGroup,
-                       {.time = 70, .easing = Easing::outExpo, .x = 5, .onComplete = [this] { gateShakeLeft(); }});
+    g.gateShakeTrans =
+        tr.to(g.parentalGateGroup, {.time = 70, .easing = Easing::outExpo, .x = 5, .onComplete = [this] { gateShakeLeft(); }});
     return;
   }
-  e.transitions().to(g.parentalGateGroup, {.time = 40, .easing = Easing::outExpo, .x = 0});
-  e.timers().after(40, [this] {
+  g.gateShakeTrans = tr.to(g.parentalGateGroup, {.time = 40, .easing = Easing::outExpo, .x = 0});
+  g.gateClearTimer = e.timers().after(40, [this] {
     for (auto& field : g.gateNumbers)
       if (field) field->setText("");
   });

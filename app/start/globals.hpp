@@ -212,6 +212,10 @@ struct Globals {
   std::array<std::shared_ptr<engine::Text>, 3> gateNumbers;  // left to right
   std::vector<std::shared_ptr<engine::Image>> gateNumberButtons;  // named "1" .. "9", "0"
   int gateShakeNum = 0;
+  // The shake's running swing and the timer that empties the fields as it lands; closing the
+  // gate cancels both, so that they never reach a gate opened again.
+  engine::TransitionHandle gateShakeTrans;
+  engine::TimerHandle gateClearTimer;
   // The promotion window: its link, and where its video view stands (the gate makes it again).
   std::string promoUpfrontLink;
   double vidX = 0, vidY = 0, vidWidth = 160, vidHeight = 640.0 / 3;
