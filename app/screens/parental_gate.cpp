@@ -84,8 +84,13 @@ void App::initParentalGate() {
   g.parentalGateGroup->alpha = 0;
 
   // The top layers, from the top down: the gate, its backdrop, the cursor hand, the promotion
-  // window.
-  e.display().stage().pinOnTop({g.promoUpfrontGroup, g.cursor, g.gateBG, g.parentalGateGroup});
+  // window. On the desktops, where the system pointer is hidden, the hand is the mouse's
+  // pointer: it goes above the gate, or a parent would type on the keypad blind. (It takes no
+  // touches, so a click reaches the keypad under it.)
+  if (g.G_isHideNativeCursor)
+    e.display().stage().pinOnTop({g.promoUpfrontGroup, g.gateBG, g.parentalGateGroup, g.cursor});
+  else
+    e.display().stage().pinOnTop({g.promoUpfrontGroup, g.cursor, g.gateBG, g.parentalGateGroup});
 }
 
 void App::openParentalGate() {
