@@ -325,12 +325,13 @@ TEST(MouseMode, TheHandFollowsThePointerOnDesktops) {
   EXPECT_EQ(g.cursor->alpha, 1);
   EXPECT_NEAR(g.cursor->x, 123.6, 1e-9);
   EXPECT_NEAR(g.cursor->y, 223.6, 1e-9);
-  // Raised above the screens, the cards and the windows; the parental gate stays above it.
+  // Raised above the screens, the cards and the windows; on a desktop, where it is the
+  // pointer, above the parental gate too.
   auto index = [&](const engine::ObjectPtr& o) { return *r->engine->display().stage().indexOf(o.get()); };
   for (const engine::ObjectPtr& o : {engine::ObjectPtr(g.cards), engine::ObjectPtr(g.line8), engine::ObjectPtr(g.playArrow),
-                                     engine::ObjectPtr(g.rateUpfrontGroup), engine::ObjectPtr(g.backButton)})
+                                     engine::ObjectPtr(g.rateUpfrontGroup), engine::ObjectPtr(g.backButton),
+                                     engine::ObjectPtr(g.parentalGateGroup), engine::ObjectPtr(g.gateBG)})
     EXPECT_GT(index(g.cursor), index(o));
-  EXPECT_LT(index(g.cursor), index(g.parentalGateGroup));
   // A click leaves the hand where it was but turns mouse mode on.
   r->app->setCursorX(123.6);
   EXPECT_FALSE(g.G_isMouseMode);
