@@ -11,6 +11,7 @@
 #include "engine/driver.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "sdl/frame_log.hpp"
 #include "sdl/keys.hpp"
 #include "sdl/mixer_sink.hpp"
 #include "sdl/renderer.hpp"
@@ -116,6 +117,16 @@ int runWindow(Engine& e, const RunOptions& opts) {
   const auto codes = sdl::keyCodesFor(e.system().platformName);
   auto shots = opts.screenshots;
   std::sort(shots.begin(), shots.end(), [](const Screenshot& a, const Screenshot& b) { return a.ms > b.ms; });
+
+  sdl::FrameLog frameLog;
+  if (frameLog.on()) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(w.renderer, &info);
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(w.renderer, &pw, &ph);
+    frameLog.window(info.name ? info.name : "", pw, ph);
+  }
+  std::int64_t loggedFrames = e.frameCount();
 
   bool mouseDown = false;
   bool quit = false;
@@ -227,8 +238,15 @@ int runWindow(Engine& e, const RunOptions& opts) {
     if (e.native().exitRequested()) quit = true;
     if (opts.runMs && e.now() >= msToMicros(*opts.runMs)) quit = true;
 
+    const double drawStart = frameLog.on() ? sdl::FrameLog::monotonicMs() : 0;
     renderer.draw(e);
     SDL_RenderPresent(w.renderer);
+    if (frameLog.on() && e.frameCount() != loggedFrames) {
+      const auto& m = e.display().metrics();
+      frameLog.turn(e.getTimer(), e.frameCount() - loggedFrames, true,
+                    static_cast<std::int64_t>(m.pixelWidth) * m.pixelHeight, sdl::FrameLog::monotonicMs() - drawStart);
+      loggedFrames = e.frameCount();
+    }
     // Without vsync, rest until the next frame is due.
     const Micros wait = nextFrameAfter(e.now()) - e.now();
     const Uint64 spent = SDL_GetPerformanceCounter() - nowCount;
