@@ -13,8 +13,10 @@ void App::loadSelectScreen() {
   g.whatDoYouWant = d.newImageRect(nullptr, "Images/UI/whatDoYouWant.png", 354, 199);
   if (g.whatDoYouWant) {
     g.whatDoYouWant->setFillColor(199 / 255.0, 174 / 255.0, 206 / 255.0);
+    // Parked above the screen and unseen, so that its first entry fades in as later ones do.
     g.whatDoYouWant->x = g.center;
     g.whatDoYouWant->y = -400;
+    g.whatDoYouWant->alpha = 0;
   }
   g.orImage = d.newImageRect(nullptr, "Images/UI/orImage.png", 27, 17);
   if (g.orImage) {
