@@ -136,9 +136,12 @@ void Vantle::requestSettings() {
         }
         if (r.phase != "ended") return;
         position_ = 1;
-        auto doc = engine::decodeJson(r.response);
+        // Checked before anything copies or re-encodes it (both are recursive).
+        engine::JsonFault fault;
+        auto doc = engine::decodeJson(r.response, &fault);
         if (!doc || !usableEntry(*doc, app_.version.appStore)) {
-          debug("the settings document cannot be used");
+          if (doc) debug("the settings document cannot be used");
+          else engine::log::warn("the promotion settings document is " + engine::describe(fault) + "; it is not used");
           vantlecompleteFileSynch(false);
           return;
         }

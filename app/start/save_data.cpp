@@ -18,14 +18,18 @@ constexpr const char* kLastResort =
 }  // namespace
 
 void App::load() {
-  // A saved file that cannot be read or does not hold a JSON object is treated like a first
-  // start: the game starts from the defaults, and the next save replaces it.
+  // A saved file that cannot be read or does not hold a JSON object (also one past the size
+  // or nesting limits, which the writer could not take) is treated like a first start: the
+  // game starts from the defaults, and the next save replaces it.
   std::optional<std::string> text = e.files().readText(kSavedFile, engine::BaseDir::documents);
   std::optional<engine::Json> record;
   if (text) {
-    record = engine::decodeJson(*text);
+    engine::JsonFault fault;
+    record = engine::decodeJson(*text, &fault);
     if (!record || !record->is_object()) {
-      engine::log::warn(std::string(kSavedFile) + " is damaged; starting from the defaults");
+      engine::log::warn(std::string(kSavedFile) + " is damaged (" +
+                        (record ? std::string("not an object") : engine::describe(fault)) +
+                        "); starting from the defaults");
       record.reset();
     }
   }

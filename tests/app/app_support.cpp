@@ -8,7 +8,7 @@ namespace app_testing {
 AppRun::AppRun(RunSetup s) {
   documents = s.documents ? *s.documents : scratch / "documents";
   engine::EngineConfig c;
-  c.resourceDir = testing_support::builtResources();
+  c.resourceDir = s.resources ? *s.resources : testing_support::builtResources();
   c.documentsDir = documents;
   c.screenWidth = s.screenWidth;
   c.screenHeight = s.screenHeight;

@@ -29,6 +29,7 @@ struct RunSetup {
   std::string promoServer = "http://127.0.0.1:9";
   std::optional<std::string> bundleID, vantleID;
   std::optional<std::filesystem::path> documents;  // default: a fresh scratch folder
+  std::optional<std::filesystem::path> resources;  // default: the build's content
   std::int64_t epoch = 1767225600;
 };
 

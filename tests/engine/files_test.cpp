@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <set>
 
 #include "engine/engine.hpp"
 #include "engine/json.hpp"
@@ -68,8 +75,114 @@ TEST(Json, DecodesWithoutExceptionsAndEncodesAnything) {
   EXPECT_TRUE(decodeJson(R"({"a":[1,2,{"b":true}]})"));
   for (const char* bad : {"", "{", "{\"a\":1", "nul", "[1,]", "\xff\xfe"}) EXPECT_FALSE(decodeJson(bad)) << bad;
   EXPECT_EQ(encodeJson(Json{{"s", std::string("bad \xff utf8")}}), "{\"s\":\"bad \xEF\xBF\xBD utf8\"}");
-  std::string deep(100000, '[');
-  EXPECT_FALSE(decodeJson(deep));
+}
+
+std::string nested(int depth, const std::string& inner = "1") {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += i % 2 ? "[" : "{\"k\":";
+  s += inner;
+  for (int i = depth - 1; i >= 0; --i) s += i % 2 ? "]" : "}";
+  return s;
+}
+
+TEST(Json, DocumentsPastTheNestingOrSizeLimitAreRefusedBeforeTheyAreBuilt) {
+  struct Case {
+    std::string name, text;
+    JsonFault fault;  // none: decodes
+  };
+  const std::string big = "\"" + std::string((8u << 20) - 2, 'a') + "\"";  // exactly 8 MiB
+  const std::vector<Case> cases = {
+      {"64 levels", nested(64), JsonFault::none},
+      {"65 levels", nested(65), JsonFault::tooDeep},
+      {"an array nested 100,000 deep", std::string(100000, '[') + std::string(100000, ']'), JsonFault::tooDeep},
+      {"deep inside a valid record", R"({"enableSounds":true,"x":)" + nested(90000) + "}", JsonFault::tooDeep},
+      {"brackets inside strings do not count", "[\"" + std::string(200, '[') + "\\\"[{\"]", JsonFault::none},
+      {"an escaped quote does not end a string", "[\"\\\"" + std::string(100, '{') + "\"]", JsonFault::none},
+      {"exactly 8 MiB", big, JsonFault::none},
+      {"one byte more", big + " ", JsonFault::tooLarge},
+      {"unbalanced closers do not hide depth", "]]]]" + nested(70), JsonFault::tooDeep},
+  };
+  for (const Case& c : cases) {
+    JsonFault fault = JsonFault::malformed;
+    auto j = decodeJson(c.text, &fault);
+    EXPECT_EQ(fault, c.fault) << c.name;
+    EXPECT_EQ(j.has_value(), c.fault == JsonFault::none) << c.name;
+    if (j) {
+      EXPECT_FALSE(encodeJson(*j).empty()) << c.name;  // a decoded document can be written
+    }
+  }
+  EXPECT_EQ(jsonNestingDepth("1"), 0);
+  EXPECT_EQ(jsonNestingDepth(nested(10)), 10);
+  EXPECT_EQ(describe(JsonFault::tooDeep), "nested deeper than 64 levels");
+  EXPECT_EQ(describe(JsonFault::tooLarge), "larger than 8 MiB");
+}
+
+TEST(Files, OnlyRegularFilesAreReadAndNeverPastTheLimit) {
+  auto t = makeTestEngine();
+  Files& f = t->engine->files();
+  const auto docs = t->documents.path();
+  writeText(docs / "small.txt", "0123456789abcdef");  // 16 bytes
+  EXPECT_EQ(f.readText("small.txt", BaseDir::documents, 16), "0123456789abcdef");
+  EXPECT_FALSE(f.readText("small.txt", BaseDir::documents, 15));
+  // A sparse file larger than the default limit is refused without reading it.
+  {
+    std::ofstream(docs / "huge.txt").close();
+    std::filesystem::resize_file(docs / "huge.txt", (8u << 20) + 1);
+  }
+  EXPECT_FALSE(f.readText("huge.txt", BaseDir::documents));
+  std::filesystem::resize_file(docs / "huge.txt", 8u << 20);
+  EXPECT_EQ(f.readText("huge.txt", BaseDir::documents)->size(), 8u << 20);
+
+  std::filesystem::create_symlink("/dev/zero", docs / "zero.txt");  // would read for ever
+  std::filesystem::create_symlink("/dev/null", docs / "null.txt");
+  std::filesystem::create_directory(docs / "folder.txt");
+  std::filesystem::create_symlink(docs / "small.txt", docs / "link.txt");  // a link to a file is fine
+  ASSERT_EQ(mkfifo((docs / "fifo.txt").c_str(), 0600), 0);
+  // Read on another thread: a reader that blocks on the FIFO is freed by a writer after a
+  // while, so a fault shows as a failure rather than a hung test.
+  auto reading = std::async(std::launch::async, [&] { return f.readText("fifo.txt", BaseDir::documents); });
+  if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "reading a FIFO blocked";
+    const int w = open((docs / "fifo.txt").c_str(), O_WRONLY | O_NONBLOCK);
+    if (w >= 0) close(w);
+  }
+  EXPECT_FALSE(reading.get());
+  for (const char* name : {"zero.txt", "null.txt", "folder.txt", "missing.txt"})
+    EXPECT_FALSE(f.readText(name, BaseDir::documents)) << name;
+  EXPECT_EQ(f.readText("link.txt", BaseDir::documents), "0123456789abcdef");
+}
+
+TEST(Files, StaleTemporaryFilesOfInterruptedWritesAreRemovedAtStartAndNothingElse) {
+  testing_support::TempDir docs;
+  const std::string saveTemp = temporaryFileName("savedData.txt", TemporaryKind::write);
+  const std::string kitTemp = temporaryFileName("vantleSettings.txt", TemporaryKind::write);
+  const std::string download = temporaryFileName("banner@2x.png", TemporaryKind::download);
+  for (const std::string& n : {saveTemp, kitTemp, download}) {
+    EXPECT_TRUE(isTemporaryFileName(n)) << n;
+    writeText(docs / n, std::string(1000, 'x'));
+  }
+  EXPECT_EQ(saveTemp.rfind(".savedData.txt.tmp-", 0), 0u);
+  EXPECT_EQ(download.rfind(".banner@2x.png.part-", 0), 0u);
+  const std::vector<std::string> kept = {"savedData.txt", "banner.png", ".hidden", "notes.tmp-1", ".x.tmp-",
+                                         ".x.tmp-12a", ".tmp-5", "..tmp-5", ".x.part-1.png"};
+  for (const auto& n : kept) {
+    EXPECT_FALSE(isTemporaryFileName(n)) << n;
+    writeText(docs / n, "keep");
+  }
+  // Of the right name, but not a file of ours: a folder and a link are left alone.
+  std::filesystem::create_directory(docs / ".folder.tmp-5");
+  std::filesystem::create_symlink(docs / "banner.png", docs / ".link.tmp-3");
+
+  EngineConfig c;
+  c.resourceDir = docs.path();
+  c.documentsDir = docs.path();
+  Engine e(c);
+  std::set<std::string> left;
+  for (auto& p : std::filesystem::directory_iterator(docs.path())) left.insert(p.path().filename().string());
+  std::set<std::string> expected(kept.begin(), kept.end());
+  expected.insert({".folder.tmp-5", ".link.tmp-3"});
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(readText(docs / "banner.png"), "keep");
 }
 
 }  // namespace

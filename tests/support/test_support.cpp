@@ -1,5 +1,7 @@
 #include "test_support.hpp"
 
+#include <fnmatch.h>
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -83,5 +85,29 @@ std::unique_ptr<TestEngine> makeTestEngine(int screenW, int screenH, bool platfo
 }
 
 fs::path builtResources() { return ZINTARA_TEST_RESOURCES; }
+
+ResourceCopy::ResourceCopy(const fs::path& from) {
+  for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path rel = fs::relative(it->path(), from);
+    if (it->is_directory()) fs::create_directories(dir_ / rel.string());
+    else fs::create_symlink(fs::absolute(it->path()), dir_ / rel.string());
+  }
+}
+
+int ResourceCopy::remove(const std::string& pattern) {
+  std::vector<fs::path> gone;
+  for (auto it = fs::recursive_directory_iterator(dir_.path()); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_directory()) continue;
+    const std::string rel = fs::relative(it->path(), dir_.path()).string();
+    if (fnmatch(pattern.c_str(), rel.c_str(), FNM_PATHNAME) == 0) gone.push_back(it->path());
+  }
+  for (const auto& p : gone) fs::remove(p);
+  return static_cast<int>(gone.size());
+}
+
+void ResourceCopy::replace(const std::string& relative, const std::string& content) {
+  fs::remove(dir_ / relative);
+  writeText(dir_ / relative, content);
+}
 
 }  // namespace testing_support

@@ -42,4 +42,20 @@ std::unique_ptr<TestEngine> makeTestEngine(int screenW = 1024, int screenH = 768
 // The build's resource folder (generated content), for tests that use the real files.
 std::filesystem::path builtResources();
 
+// A copy of a resource folder made of links to its files, in which a test replaces or leaves
+// out files without touching the build's own.
+class ResourceCopy {
+ public:
+  explicit ResourceCopy(const std::filesystem::path& from = builtResources());
+  const std::filesystem::path& path() const { return dir_.path(); }
+  // Leaves out every file whose path inside the folder matches a shell pattern
+  // ("Images/UI/dimBackdropWide*.png"); returns how many were left out.
+  int remove(const std::string& pattern);
+  // Puts a file of its own in the place of one (or where there was none).
+  void replace(const std::string& relative, const std::string& content);
+
+ private:
+  TempDir dir_;
+};
+
 }  // namespace testing_support

@@ -2,7 +2,9 @@
 // Files in the resource folder (read-only content) and the documents folder (the app's own
 // data). Names are relative to their folder and never reach outside it. Writing replaces a
 // file atomically: a temporary file in the same folder is written, flushed and synced, then
-// renamed over the old one; a failure leaves the old file as it was.
+// renamed over the old one; a failure leaves the old file as it was. Reading takes regular
+// files only, and only up to a size limit, so a FIFO, a device or a huge file in the
+// documents folder can neither block the game nor fill its memory.
 
 #include <cstddef>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <string_view>
 
 #include "engine/display.hpp"  // BaseDir
+#include "engine/limits.hpp"
 
 namespace engine {
 
@@ -26,7 +29,14 @@ class Files {
   // (absolute paths, "..").
   std::optional<std::filesystem::path> pathFor(std::string_view name, BaseDir base) const;
   bool exists(std::string_view name, BaseDir base) const;
-  std::optional<std::string> readText(std::string_view name, BaseDir base) const;
+  // The whole text of a regular file of at most `maxBytes`; nothing (with a log line) for a
+  // FIFO, a device, a folder or a larger file, and nothing (silently) for a missing one.
+  std::optional<std::string> readText(std::string_view name, BaseDir base,
+                                      std::size_t maxBytes = kMaxDocumentBytes) const;
+
+  // Removes what interrupted writes and downloads of an earlier run left in the documents
+  // folder (".name.tmp-N", ".name.part-N"; nothing else). Returns how many were removed.
+  int removeStaleTemporaries();
 
   // Writes a file of the documents folder atomically. Returns false (and logs) on failure.
   bool write(std::string_view name, std::string_view data);
@@ -47,6 +57,12 @@ struct WriteFault {
 };
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view data,
                          const WriteFault* fault = nullptr);
+
+// The hidden name a file has while it is written (".name.tmp-N") or downloaded
+// (".name.part-N"), N random; and whether a name is one of those.
+enum class TemporaryKind { write, download };
+std::string temporaryFileName(std::string_view name, TemporaryKind kind);
+bool isTemporaryFileName(std::string_view name);
 
 // A plain file name: letters, digits and "_ . @ -", at most 100 characters, no leading dot.
 bool isPlainBaseName(std::string_view name);

@@ -26,6 +26,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), transitions_(s
   system_ = detectSystemInfo(config_.system);
   files_ = std::make_unique<Files>(config_.resourceDir, config_.documentsDir);
   files_->onWritten = [this](const std::string& name) { trace_.emit("save", {{"file", name}}); };
+  // A run killed during a save or a download leaves its temporary file behind; nothing else
+  // would ever remove it.
+  files_->removeStaleTemporaries();
   display_ = std::make_unique<Display>(*files_, config_.screenWidth, config_.screenHeight);
   display_->loadFontMap();
   input_ = std::make_unique<Input>(*display_, sched_);

@@ -1,13 +1,14 @@
 #include "engine/files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <system_error>
 
 #include "engine/log.hpp"
@@ -52,15 +53,77 @@ bool Files::exists(std::string_view name, BaseDir base) const {
   return p && fs::is_regular_file(*p, ec);
 }
 
-std::optional<std::string> Files::readText(std::string_view name, BaseDir base) const {
+std::optional<std::string> Files::readText(std::string_view name, BaseDir base, std::size_t maxBytes) const {
   auto p = pathFor(name, base);
   if (!p) return std::nullopt;
-  std::ifstream in(*p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ss.str();
+  // Opened without blocking, so that a FIFO with no writer returns at once; the descriptor
+  // itself is then checked, so nothing can be swapped in between a check and the open.
+  const int fd = ::open(p->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) log::warn("cannot read " + p->string() + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    log::warn("cannot read " + p->string() + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                                              : "not a regular file";
+    log::warn(p->string() + " is " + kind + ", not a regular file; it is not read");
+    return std::nullopt;
+  }
+  auto tooLarge = [&] {
+    log::warn(p->string() + " is larger than " + std::to_string(maxBytes) + " bytes; it is not read");
+    return std::nullopt;
+  };
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+  // The size may change while it is read: never read past the limit.
+  std::string text;
+  text.resize(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t got = 0;
+  while (true) {
+    if (got == text.size()) {
+      if (text.size() > maxBytes) return tooLarge();
+      text.resize(std::min(maxBytes + 1, text.size() * 2 + 4096));
+    }
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      log::warn("cannot read " + p->string() + ": " + std::strerror(errno));
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got > maxBytes) return tooLarge();
+  text.resize(got);
+  return text;
+}
+
+int Files::removeStaleTemporaries() {
+  if (documents_.empty()) return 0;
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(documents_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code sec;
+    // Only regular files of our own naming: a link or a folder of that name is not ours.
+    if (!isTemporaryFileName(name) || !it->is_regular_file(sec) || it->is_symlink(sec)) continue;
+    if (fs::remove(it->path(), sec)) {
+      log::warn("removed " + name + ", left by an interrupted write");
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 bool Files::write(std::string_view name, std::string_view data) {
@@ -115,9 +178,8 @@ bool writeAll(int fd, std::string_view data, const WriteFault* fault) {
 }  // namespace
 
 bool writeFileAtomically(const fs::path& target, std::string_view data, const WriteFault* fault) {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  const fs::path tmp = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(rng() % 1000000000ULL));
+  const fs::path tmp = dir / temporaryFileName(target.filename().string(), TemporaryKind::write);
   auto fail = [&](const char* what) {
     const std::string reason = std::strerror(errno);
     std::error_code ec;
@@ -144,6 +206,27 @@ bool writeFileAtomically(const fs::path& target, std::string_view data, const Wr
     ::close(dfd);
   }
   return true;
+}
+
+namespace {
+constexpr std::string_view kTemporaryMarks[] = {".tmp-", ".part-"};
+}
+
+std::string temporaryFileName(std::string_view name, TemporaryKind kind) {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  return "." + std::string(name) + std::string(kTemporaryMarks[kind == TemporaryKind::write ? 0 : 1]) +
+         std::to_string(rng() % 1000000000ULL);
+}
+
+bool isTemporaryFileName(std::string_view name) {
+  if (name.size() < 2 || name.front() != '.') return false;
+  for (std::string_view mark : kTemporaryMarks) {
+    const auto at = name.rfind(mark);
+    if (at == std::string_view::npos || at < 2) continue;
+    const std::string_view digits = name.substr(at + mark.size());
+    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos) return true;
+  }
+  return false;
 }
 
 bool isPlainBaseName(std::string_view name) {

@@ -120,8 +120,7 @@ std::uint64_t Network::download(const std::string& url, const std::string& fileN
   auto target = files_.pathFor(fileName, BaseDir::documents);
   if (!target || !isPlainBaseName(fileName)) return enqueue(std::move(job), "not a plain file name: " + fileName);
   job->target = *target;
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  job->temp = target->parent_path() / ("." + fileName + ".part-" + std::to_string(rng() % 1000000000ULL));
+  job->temp = target->parent_path() / temporaryFileName(fileName, TemporaryKind::download);
   return enqueue(std::move(job));
 }
 
