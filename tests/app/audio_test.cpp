@@ -35,18 +35,18 @@ std::vector<std::string> plays(const AppRun& r) {
 TEST(PlayRule, SoundsOffLetsOnlyTheMusicPartsThrough) {
   auto r = started(false, true);
   auto& g = r->g();
-  r->app->playReservedChannel(g.thisSound, zintara::ch::opener);
-  r->app->playReservedChannel(g.zintaraDrumsSound, zintara::ch::drums, -1);
-  r->app->playReservedChannel(g.zintaraBassSound, zintara::ch::bass);
-  r->app->playReservedChannel(g.zintaraTimerSound, zintara::ch::whackMusic);
+  r->app->playReservedChannel(g.thisSound, 25);
+  r->app->playReservedChannel(g.zintaraDrumsSound, 2, -1);
+  r->app->playReservedChannel(g.zintaraBassSound, 3);
+  r->app->playReservedChannel(g.zintaraTimerSound, 4);
   EXPECT_EQ(plays(*r), (std::vector<std::string>{"2 Audio/zintaraDrums.mp3", "3 Audio/zintaraBass.mp3",
                                                  "4 Audio/zintaraTimer.mp3"}));
   // A refused play leaves its channel as it was.
-  r->engine->audio().play(g.crashSound, zintara::ch::opener);
-  r->engine->audio().setVolume(0.4, zintara::ch::opener);
-  r->app->playReservedChannel(g.bwipSound, zintara::ch::opener);
-  EXPECT_TRUE(r->engine->audio().isChannelPlaying(zintara::ch::opener));
-  EXPECT_EQ(r->engine->audio().getVolume(zintara::ch::opener), 0.4);
+  r->engine->audio().play(g.crashSound, 25);
+  r->engine->audio().setVolume(0.4, 25);
+  r->app->playReservedChannel(g.bwipSound, 25);
+  EXPECT_TRUE(r->engine->audio().isChannelPlaying(25));
+  EXPECT_EQ(r->engine->audio().getVolume(25), 0.4);
 }
 
 TEST(PlayRule, SoundsOnStopsWhatPlaysAndRestoresFullVolume) {
@@ -54,20 +54,20 @@ TEST(PlayRule, SoundsOnStopsWhatPlaysAndRestoresFullVolume) {
   auto& g = r->g();
   EXPECT_EQ(r->engine->audio().getVolume(1), 0);  // music off: the title music runs silently
   EXPECT_TRUE(r->engine->audio().isChannelPlaying(1));
-  r->app->playReservedChannel(g.tom1Sound, zintara::ch::tom1);
-  r->app->fadeReservedChannel(zintara::ch::tom1, 0);
-  EXPECT_EQ(r->engine->audio().getVolume(zintara::ch::tom1), 0);  // silent at once
-  EXPECT_TRUE(r->engine->audio().isChannelPlaying(zintara::ch::tom1));
+  r->app->playReservedChannel(g.tom1Sound, 24);
+  r->app->fadeReservedChannel(24, 0);
+  EXPECT_EQ(r->engine->audio().getVolume(24), 0);  // silent at once
+  EXPECT_TRUE(r->engine->audio().isChannelPlaying(24));
   r->engine->advanceBy(1);
-  EXPECT_FALSE(r->engine->audio().isChannelPlaying(zintara::ch::tom1));  // stopped 1 ms later
-  r->app->playReservedChannel(g.tom1Sound, zintara::ch::tom1);
-  EXPECT_EQ(r->engine->audio().getVolume(zintara::ch::tom1), 1);
+  EXPECT_FALSE(r->engine->audio().isChannelPlaying(24));  // stopped 1 ms later
+  r->app->playReservedChannel(g.tom1Sound, 24);
+  EXPECT_EQ(r->engine->audio().getVolume(24), 1);
   // The stop of a fade falls on whatever plays then.
-  r->app->fadeReservedChannel(zintara::ch::tom1, 140);
+  r->app->fadeReservedChannel(24, 140);
   r->engine->advanceBy(70);
-  r->app->playReservedChannel(g.tom2Sound, zintara::ch::tom1);
+  r->app->playReservedChannel(g.tom2Sound, 24);
   r->engine->advanceBy(80);
-  EXPECT_FALSE(r->engine->audio().isChannelPlaying(zintara::ch::tom1));
+  EXPECT_FALSE(r->engine->audio().isChannelPlaying(24));
 }
 
 struct CueCase {
@@ -85,11 +85,11 @@ TEST(VoiceCues, SoundSoundDelayAheadOfTheirStep) {
   for (const auto& c : cases) {
     auto r = started(true, true, c.store);
     const double t0 = r->engine->getTimer();
-    r->app->cueSound(c.stepMs, r->g().whatOtherSound, zintara::ch::whatOther);
+    r->app->cueSound(c.stepMs, r->g().whatOtherSound, 13);
     r->runTo(t0 + 3000);
     auto p = r->events("play");
     ASSERT_EQ(p.size(), 1u) << c.store << " " << c.stepMs;
-    EXPECT_EQ(p[0]["channel"], zintara::ch::whatOther);
+    EXPECT_EQ(p[0]["channel"], 13);
     EXPECT_EQ(p[0]["file"], "Audio/whatOther.mp3");
     EXPECT_NEAR(p[0]["t"].get<double>() - t0, c.expectedMs, 1e-9) << c.store << " " << c.stepMs;
   }
@@ -122,7 +122,7 @@ TEST(Banks, LoadedInFullWithTheirFiles) {
   EXPECT_FALSE(a.numberSound(0));
   EXPECT_EQ(au.fileOf(r->g().touchAsManySound), "Audio/touchAsMany.mp3");
   // A missing entry plays nothing.
-  a.playReservedChannel(a.numberSound(28), zintara::ch::number);
+  a.playReservedChannel(a.numberSound(28), 11);
   EXPECT_TRUE(plays(*r).empty());
   EXPECT_EQ(au.reservedChannels(), 31);
 }
@@ -143,7 +143,9 @@ TEST(Channels, CursorAndPopSoundsTakeThirtyAndThirtyOneInTurn) {
   EXPECT_EQ(App::takeAlternateChannel(cursor), 31);
   EXPECT_EQ(App::takeAlternateChannel(pop), 30);  // its own counter
   EXPECT_EQ(App::takeAlternateChannel(cursor), 30);
-  for (const auto& use : zintara::reservedChannelMap) EXPECT_TRUE(use.channel >= 1 && use.channel <= 31);
+  int channel = 0;  // the map names every channel, 1 to 31, once and in order
+  for (const auto& use : zintara::reservedChannelMap) EXPECT_EQ(use.channel, ++channel);
+  EXPECT_EQ(channel, 31);
 }
 
 TEST(SystemClick, PlaysThroughTheSystemPlayerOnlyWithSoundsOn) {

@@ -204,7 +204,7 @@ TEST(NextGameScreen, TakesTheCardsOutAndAsksTheNextItem1400msAfterTheLastPick) {
   EXPECT_EQ(g.line6->alpha, 0);
   EXPECT_EQ(g.line8->alpha, 0);
   r.runTo(lastPick + kNextAskAfterLastPick + 900);
-  EXPECT_EQ(g.underlineGroup->y, g.underlinePositionLow);
+  EXPECT_EQ(g.underlineGroup->y, 384 / 0.8);  // lowered, out of sight
   EXPECT_EQ(g.backButton->alpha, 0);
   // The next deal stands every card up again.
   r.runTo(lastPick + kNextAskAfterLastPick + kDealAfterAsk);

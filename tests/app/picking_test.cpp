@@ -412,7 +412,9 @@ TEST(RunOfQuestions, TenQuestionsByTouchWithRightAndWrongPicks) {
     EXPECT_EQ(g.choiceNumberToShow, s.level);
     r.runTo(ask + kDealAfterAsk);
     EXPECT_EQ(g.currentState.get(), "choiceGame");
-    auto dealt = r.events("deal").back()["items"].get<std::vector<int>>();
+    const auto deals = r.events("deal");
+    ASSERT_EQ(deals.size(), static_cast<std::size_t>(q + 1));
+    auto dealt = deals.back()["items"].get<std::vector<int>>();
     ASSERT_EQ(dealt.size(), 6u);
     EXPECT_EQ(std::set<int>(dealt.begin(), dealt.end()).size(), 6u);
     int partners = 0;
@@ -447,7 +449,15 @@ TEST(RunOfQuestions, TenQuestionsByTouchWithRightAndWrongPicks) {
     // The row stands closed up on the slots for the cards left in it (the last card's pop
     // brings it back to the row from a hint's bounce).
     r.runTo(last + 100);
-    const auto slots = r.app->slotsFor(6 - s.wrongPicks, 256);
+    // The row's slots by the cards left: 79 apart, centred on 256.
+    const std::vector<std::vector<double>> kSlots{{},
+                                                  {256},
+                                                  {216.5, 295.5},
+                                                  {177, 256, 335},
+                                                  {137.5, 216.5, 295.5, 374.5},
+                                                  {98, 177, 256, 335, 414},
+                                                  {58.5, 137.5, 216.5, 295.5, 374.5, 453.5}};
+    const auto& slots = kSlots.at(static_cast<std::size_t>(6 - s.wrongPicks));
     std::size_t slot = 0;
     for (int k = 1; k <= 6; ++k) {
       const auto& c = r.app->card(k);

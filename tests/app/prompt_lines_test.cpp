@@ -65,17 +65,46 @@ TEST(UpdateText, EveryKeyPutsItsTextInItsFieldAtItsPlace) {
 TEST(UpdateColorText, EveryCodeWithItsWordPluralAndSize) {
   auto r = started();
   auto& g = r->g();
-  const auto& words = zintara::colorWords();
-  for (int code = 1; code <= 20; ++code) {
-    g.itemChoice = 4 * code;  // the last item of the code's group
+  struct Word {
+    int code;
+    const char* word;
+    const char* plural;  // the question's form
+    double size;
+  };
+  const Word table[] = {
+      {1, "PINK", "PINK", 70},
+      {2, "BLUE", "BLUE", 70},
+      {3, "ORANGE", "ORANGE", 70},
+      {4, "GREEN", "GREEN", 70},
+      {5, "PURPLE", "PURPLE", 70},
+      {6, "RED", "RED", 70},
+      {7, "YELLOW", "YELLOW", 70},
+      {8, "BROWN", "BROWN", 70},
+      {9, "BLACK", "BLACK", 70},
+      {10, "GRAY", "GRAY", 70},
+      {11, "SQUARE", "SQUARE", 56},
+      {12, "CIRCLE", "CIRCLE", 56},
+      {13, "TRIANGLE", "TRIANGLES", 52},
+      {14, "RECTANGLE", "RECTANGLES", 48},
+      {15, "OVAL", "OVAL", 56},
+      {16, "STAR", "STAR", 56},
+      {17, "HEART", "HEART", 56},
+      {18, "DIAMOND", "DIAMONDS", 54},
+      {19, "PENTAGON", "PENTAGONS", 52},
+      {20, "OCTAGON", "OCTAGONS", 54},
+  };
+  for (const Word& w : table) {
+    SCOPED_TRACE(w.code);
+    g.itemChoice = 4 * w.code;  // the last item of the code's group
     r->app->updateCurrentColorRGB();
     for (bool plural : {false, true}) {
+      g.line4->alpha = 0;
       r->app->updateColorText(*g.line4, 140, 246, plural);
-      const auto& w = words[static_cast<std::size_t>(code - 1)];
-      const bool hasPlural = code == 13 || code == 14 || code == 18 || code == 19 || code == 20;
-      EXPECT_EQ(g.line4->text(), plural && hasPlural ? w.plural : w.word) << code;
-      EXPECT_EQ(g.line4->size(), w.size) << code;
+      EXPECT_EQ(g.line4->text(), plural ? w.plural : w.word);
+      EXPECT_EQ(g.line4->size(), w.size);
       EXPECT_EQ(g.line4->x, 140);
+      EXPECT_EQ(g.line4->y, 246);
+      EXPECT_EQ(g.line4->alpha, 0);  // the caller fades it in
       EXPECT_EQ(g.line4->fillColor().r, g.rgb[0] / 255.0);
     }
   }

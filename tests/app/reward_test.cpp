@@ -8,10 +8,8 @@
 #include <set>
 
 #include "app_support.hpp"
-#include "games/channels.hpp"
 
 using namespace app_testing;
-namespace ch = zintara::ch;
 
 namespace {
 
@@ -100,7 +98,7 @@ TEST_P(RewardTally, TimelineTextsAndCues) {
   r.runTo(T + 4901);
   const auto stops = eventsBetween(r, "stop", T, T + 4902);
   ASSERT_FALSE(stops.empty());
-  EXPECT_EQ(stops.back()["channel"], ch::whackMusic);
+  EXPECT_EQ(stops.back()["channel"], 4);
   EXPECT_DOUBLE_EQ(stops.back()["t"].get<double>(), T + 4901);
   r.runTo(T + 5800);
   EXPECT_EQ(g.line5->alpha, 1);
@@ -108,10 +106,10 @@ TEST_P(RewardTally, TimelineTextsAndCues) {
   EXPECT_FALSE(g.buttonsActive.get());
   EXPECT_EQ(g.currentState.get(), "whackGame");
 
-  std::vector<Play> want{{T + 300, ch::youTouched, "Audio/youTouched.mp3"}, {T + 600, ch::click, "Audio/applause.mp3"}};
-  if (*k.numberFile) want.push_back({T + 1300, ch::number, k.numberFile});
-  want.push_back({T + 2300, ch::correctWords, colours ? "Audio/correctColors.mp3" : "Audio/correctShapes.mp3"});
-  want.push_back({T + 4600, ch::windowClick, "Audio/goodJob.mp3"});
+  std::vector<Play> want{{T + 300, 5, "Audio/youTouched.mp3"}, {T + 600, 29, "Audio/applause.mp3"}};
+  if (*k.numberFile) want.push_back({T + 1300, 11, k.numberFile});
+  want.push_back({T + 2300, 9, colours ? "Audio/correctColors.mp3" : "Audio/correctShapes.mp3"});
+  want.push_back({T + 4600, 8, "Audio/goodJob.mp3"});
   EXPECT_EQ(plays(r, T, T + 5800), want);
 }
 
@@ -175,6 +173,11 @@ TEST(Reward, TenBalloonsWithTheirSizesPlacesAndColours) {
     firstSeven.insert(g.balloons[static_cast<std::size_t>(k)].rgb);
   }
   EXPECT_EQ(firstSeven.size(), 7u);
+  std::set<std::array<double, 3>> palette;  // the seven balloon colours, in any order
+  for (const auto& c : std::vector<std::array<double, 3>>{{227, 6, 19}, {54, 184, 234}, {134, 67, 143}, {255, 129, 0},
+                                                          {0, 200, 0}, {255, 167, 213}, {251, 224, 21}})
+    palette.insert({c[0] / 255, c[1] / 255, c[2] / 255});
+  EXPECT_EQ(firstSeven, palette);
   EXPECT_EQ(g.balloons[7].rgb, g.balloons[1].rgb);
   EXPECT_EQ(g.balloons[8].rgb, g.balloons[0].rgb);
   EXPECT_EQ(g.balloons[9].rgb, g.balloons[2].rgb);
@@ -392,7 +395,7 @@ TEST_P(RewardEnd, EndsOnItsFrameCount) {
   r.runTo(ended + 100);
   bool applauseFades = false;
   for (const auto& v : eventsBetween(r, "volume", ended, ended + 101))
-    applauseFades |= v["channel"] == ch::click && v["to"] == 0.0 && v["ms"] == 1000;
+    applauseFades |= v["channel"] == 29 && v["to"] == 0.0 && v["ms"] == 1000;
   EXPECT_EQ(applauseFades, true);
   EXPECT_GT(g.line5->alpha, 0.9);
   r.runTo(ended + 1000);

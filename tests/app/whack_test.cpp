@@ -7,11 +7,8 @@
 #include <cmath>
 
 #include "app_support.hpp"
-#include "games/channels.hpp"
-#include "games/prompt_lines.hpp"
 
 using namespace app_testing;
-namespace ch = zintara::ch;
 using zintara::codeOf;
 
 namespace {
@@ -23,6 +20,11 @@ constexpr double kLines35 = 3600;  // "touch as many" / "as you can!"
 constexpr double kLayout = 5400;   // the cards move into the grid
 constexpr double kClock = 6300;    // the clock starts with the first set
 constexpr double kThird = 20000.0 / 3;
+
+// The target word of each colour-or-shape code, 1 to 20.
+const char* const kCodeWord[21] = {"",         "PINK",   "BLUE",  "ORANGE",   "GREEN",     "PURPLE", "RED",
+                                   "YELLOW",   "BROWN",  "BLACK", "GRAY",     "SQUARE",    "CIRCLE", "TRIANGLE",
+                                   "RECTANGLE", "OVAL",  "STAR",  "HEART",    "DIAMOND",   "PENTAGON", "OCTAGON"};
 
 std::vector<Play> playsOn(const AppRun& r, int channel, double from = 0, double to = 1e9) {
   return plays(r, from, to, channel);
@@ -150,18 +152,18 @@ TEST_P(WhackIntro, TimesTextsCuesAndTheGrid) {
   EXPECT_DOUBLE_EQ(word->x, 256);
   EXPECT_DOUBLE_EQ(word->y, 65);
   EXPECT_EQ(word->alpha, 1);
-  EXPECT_EQ(word->text(), zintara::colorWords()[static_cast<std::size_t>(codeOf(target) - 1)].word);
+  EXPECT_EQ(word->text(), kCodeWord[codeOf(target)]);
   EXPECT_EQ(g.backButton->alpha, 1);
 
   // What was heard, and when: each cue soundDelay ahead of the step it belongs to.
   std::vector<Play> want;
   if (k.sounds) {
-    want.push_back({c + kLine1 - k.delay, ch::whenISay,
+    want.push_back({c + kLine1 - k.delay, 23,
                     std::string(k.category) == "colors" ? "Audio/whenISay.mp3" : "Audio/whenISayAShape.mp3"});
-    want.push_back({c + kLines35 - k.delay, ch::touchAsMany, "Audio/touchAsMany.mp3"});
+    want.push_back({c + kLines35 - k.delay, 22, "Audio/touchAsMany.mp3"});
   }
-  if (k.music) want.push_back({c + kLayout - k.delay, ch::whackMusic, "Audio/zintaraTimer.mp3"});
-  if (k.sounds) want.push_back({c + kClock - k.delay, ch::whackTarget, fileOf(r, app->colorSound(codeOf(target)))});
+  if (k.music) want.push_back({c + kLayout - k.delay, 4, "Audio/zintaraTimer.mp3"});
+  if (k.sounds) want.push_back({c + kClock - k.delay, 21, fileOf(r, app->colorSound(codeOf(target)))});
   EXPECT_EQ(plays(r, c + 1, c + kClock + 600), want);
 }
 
@@ -227,7 +229,7 @@ TEST(WhackGame, SetsHitsAndTheirSounds) {
       for (const auto& p : plays(r, at, at + 1)) channels.push_back(p.channel);
       std::vector<int> want;
       for (int count = before + 1; count <= 3; ++count)
-        want.push_back(count == 1 ? ch::tom2 : count == 2 ? ch::tom1 : ch::tom2Third);
+        want.push_back(count == 1 ? 7 : count == 2 ? 24 : 28);
       EXPECT_EQ(channels, want) << "set " << sets;
       EXPECT_TRUE(g.fadingOut);
       EXPECT_EQ(g.correctCount, 0);
@@ -269,9 +271,9 @@ TEST(WhackGame, ASetWithThreeRightPicturesEndsAtTheThirdHit) {
   }
   const auto heard = plays(r, t0, t0 + 600);
   ASSERT_EQ(heard.size(), 3u);
-  EXPECT_EQ(heard[0], (Play{t0, ch::tom2, "Audio/tom2.mp3"}));
-  EXPECT_EQ(heard[1], (Play{t0 + 200, ch::tom1, "Audio/tom1.mp3"}));
-  EXPECT_EQ(heard[2], (Play{t0 + 400, ch::tom2Third, "Audio/tom2.mp3"}));
+  EXPECT_EQ(heard[0], (Play{t0, 7, "Audio/tom2.mp3"}));
+  EXPECT_EQ(heard[1], (Play{t0 + 200, 24, "Audio/tom1.mp3"}));
+  EXPECT_EQ(heard[2], (Play{t0 + 400, 28, "Audio/tom2.mp3"}));
   EXPECT_TRUE(g.fadingOut);
   EXPECT_EQ(g.whackTotalCorrect, 3);
   // Each found card settles at 1.15 with its circle showing.
@@ -299,7 +301,7 @@ TEST(WhackGame, AMissEndsTheSetAtOnce) {
   const int wrong = liveCards(r, false).front();
   const auto right = liveCards(r, true);
   ASSERT_TRUE(tapCard(r, wrong));
-  EXPECT_EQ(plays(r, t, t + 1), (std::vector<Play>{{t, ch::opener, "Audio/bwip.mp3"}}));
+  EXPECT_EQ(plays(r, t, t + 1), (std::vector<Play>{{t, 25, "Audio/bwip.mp3"}}));
   EXPECT_TRUE(g.fadingOut);
   r.runTo(t + 100);
   EXPECT_EQ(r.app->card(wrong).xImage->alpha, 1);
@@ -342,7 +344,7 @@ TEST_P(WhackChecks, AtAThirdAndTwoThirdsOfTheClock) {
     ASSERT_EQ(g.whackTotalCorrect, 1);
   }
   r.runTo(clock + 2 * kThird + 1);
-  const auto prompts = playsOn(r, ch::touchAsMany, clock, clock + 2 * kThird + 1);
+  const auto prompts = playsOn(r, 22, clock, clock + 2 * kThird + 1);
   if (k.promptAtFirstCheck) {
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_NEAR(prompts[0].t, clock + kThird, 0.01);
@@ -357,15 +359,16 @@ TEST_P(WhackChecks, AtAThirdAndTwoThirdsOfTheClock) {
   r.runTo(end + 1000);
   EXPECT_FALSE(g.buttonsActive.get());
   r.runTo(end + 1400);
-  for (int n = 1; n <= 6; ++n) EXPECT_DOUBLE_EQ(r.app->card(n).group->x, g.cardHome[n - 1] - 900);
+  const double homes[6] = {58.5, 137.5, 216.5, 295.5, 374.5, 453.5};
+  for (int n = 1; n <= 6; ++n) EXPECT_DOUBLE_EQ(r.app->card(n).group->x, homes[n - 1] - 900);
   r.runTo(end + 4000);
   EXPECT_EQ(r.events("whackSet").size(), sets);
   // The timer music fades over 800 ms at an early end; a full game has the tally.
   bool faded = false;
   for (const auto& v : eventsBetween(r, "volume", end - 1, end + 1))
-    faded |= v["channel"] == ch::whackMusic && v["to"] == 0.0 && v["ms"] == 800;
+    faded |= v["channel"] == 4 && v["to"] == 0.0 && v["ms"] == 800;
   EXPECT_EQ(faded, k.endsEarly);
-  EXPECT_EQ(playsOn(r, ch::youTouched, end, end + 4000).empty(), k.endsEarly);
+  EXPECT_EQ(playsOn(r, 5, end, end + 4000).empty(), k.endsEarly);
   EXPECT_EQ(g.balloons.empty(), k.endsEarly);
   if (k.endsEarly) {
     // Straight on to the next question, with three right cards.
@@ -438,12 +441,14 @@ TEST(WhackGame, ASetChangeOverTheEndOfPlayShowsItsTargetsWord) {
   r.runTo(end + 999);
   // The word, its colour and the voice all name the target the live cards are dealt for.
   const auto& word = r.app->currentTargetField();
-  EXPECT_EQ(word->text(), zintara::colorWords()[static_cast<std::size_t>(codeOf(target) - 1)].word);
+  EXPECT_EQ(word->text(), kCodeWord[codeOf(target)]);
   EXPECT_EQ(word->alpha, 1);
   const zintara::Rgb shown = g.rgb;
   r.app->updateCurrentColorRGB();
   EXPECT_EQ(shown, g.rgb);
-  EXPECT_EQ(plays(r, end - 800, end + 999, ch::whackTarget).back().file, fileOf(r, r.app->colorSound(codeOf(target))));
+  const auto named = plays(r, end - 800, end + 999, 21);
+  ASSERT_FALSE(named.empty()) << "the target's word was not spoken on channel 21";
+  EXPECT_EQ(named.back().file, fileOf(r, r.app->colorSound(codeOf(target))));
   for (int k : liveCards(r, true)) EXPECT_TRUE(isRight(r, r.app->card(k).currentlyShowing));
 }
 
@@ -460,7 +465,7 @@ TEST(WhackGame, HitsInTheSecondAfterTheEndCountAndTheCloseDealsNothing) {
   // target, no new word.
   r.runTo(end + 3000);
   EXPECT_TRUE(eventsBetween(r, "whackSet", end, end + 3000).empty());
-  EXPECT_TRUE(playsOn(r, ch::whackTarget, end - 300, end + 3000).empty());
+  EXPECT_TRUE(playsOn(r, 21, end - 300, end + 3000).empty());
   EXPECT_EQ(g.itemChoice, target);
   // The tally counts them.
   r.runTo(end + 1000 + 1600);
@@ -569,10 +574,12 @@ TEST_P(WhackRemote, SaysPickAndPutsTheHandOnTheFirstSlot) {
   EXPECT_EQ(g.line3->text(), "pick as many");
   r.runTo(c + kClock);
   EXPECT_EQ(g.line3->text(), "pick as many");
-  EXPECT_EQ(playsOn(r, ch::touchAsMany, c, c + kClock).at(0).file, "Audio/pickAsMany.mp3");
+  EXPECT_EQ(playsOn(r, 22, c, c + kClock).at(0).file, "Audio/pickAsMany.mp3");
   // At every deal the hand stands on slot 1; hidden since the choice, it fades in after 500 ms.
   for (int set = 0; set < 3; ++set) {
-    const double dealt = r.events("whackSet").back()["t"].get<double>();
+    const auto sets = r.events("whackSet");
+    ASSERT_FALSE(sets.empty());
+    const double dealt = sets.back()["t"].get<double>();
     r.runTo(dealt + 1);
     EXPECT_EQ(g.currentCursorSelect, "1");
     // The first deal comes in the instant the cards land in the grid, a frame's step short.
@@ -592,7 +599,7 @@ TEST_P(WhackRemote, SaysPickAndPutsTheHandOnTheFirstSlot) {
   // The tally says "You picked".
   r.runTo(c + kClock + 20000 + 1000 + 600);
   EXPECT_EQ(g.line5->text(), "You picked");
-  EXPECT_EQ(playsOn(r, ch::youTouched).at(0).file, "Audio/youPicked.mp3");
+  EXPECT_EQ(playsOn(r, 5).at(0).file, "Audio/youPicked.mp3");
 }
 
 const RemoteCase kRemotes[] = {
