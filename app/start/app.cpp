@@ -25,6 +25,10 @@ void App::logAnalyticEvent(const std::string& event, const engine::Json& params)
 }
 
 void App::runStartScript() {
+  // The generator starts from the moment of the launch, before anything draws from it, so that
+  // what is drawn before the first reseed (the promotion kit's test groups) differs from one
+  // install to the next. A run with a fixed wall clock starts the same way every time.
+  random.seed(static_cast<std::uint64_t>(e.wallClockMicros()));
   // 1. The platform, and no status bar.
   g.G_platformName = e.system().platformName;
   e.display().statusBarHidden = true;

@@ -33,11 +33,11 @@ struct AppOptions {
   std::string promoServer;  // empty: the build's
 };
 
-// The app's one random generator. It is reseeded with the wall-clock second wherever the game
-// asks for a reseed, so draws within one second repeat.
+// The app's one random generator. It is seeded from the clock at launch and reseeded with the
+// wall-clock second wherever the game asks for a reseed, so draws within one second repeat.
 class Random {
  public:
-  void seed(std::uint32_t s) { gen_.seed(s); }
+  void seed(std::uint64_t s) { gen_.seed(s); }
   // Uniform in [0, 1).
   double next() { return static_cast<double>(gen_() >> 11) * (1.0 / 9007199254740992.0); }
   // Uniform whole number in [lo, hi].

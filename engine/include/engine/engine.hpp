@@ -63,6 +63,8 @@ class Engine {
   double getTimer() const { return microsToMs(sched_.now()); }
   // Whole seconds of the wall clock.
   std::int64_t wallClockSeconds() const;
+  // The wall clock in microseconds since 1970 (epoch + engine time when an epoch is set).
+  std::int64_t wallClockMicros() const;
 
   // Per-frame listeners (60 frames a second of engine time), by name.
   using FrameListener = std::function<void(const FrameEvent&)>;

@@ -48,6 +48,11 @@ std::int64_t Engine::wallClockSeconds() const {
   return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+std::int64_t Engine::wallClockMicros() const {
+  if (config_.epoch) return *config_.epoch * 1'000'000 + sched_.now();
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 bool Engine::addFrameListener(std::string name, FrameListener fn) {
   // One failing listener must not stop the frames.
   return frameListeners_.add(std::move(name), [fn = std::move(fn)](FrameEvent& e) {
