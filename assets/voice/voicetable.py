@@ -3,19 +3,20 @@
 
 As a program (run by CMake when it configures):
 
-    voicetable.py lines.tsv ROW_DIR NAMES_FILE
+    voicetable.py lines.tsv NAMES_FILE
 
-writes one file per row into ROW_DIR (only where its content changed, so the
-build re-makes only the recordings whose row changed), removes row files of
-lines no longer in the table, and writes the names, one a line, to NAMES_FILE.
+checks the table and writes the names of its lines, one a line, to
+NAMES_FILE (only when they changed), so that the build knows the recordings
+it makes.
 """
 import os
 import re
 import sys
 
-COLUMNS = ["name", "text", "take", "window", "rate", "pitch"]
+COLUMNS = ["name", "text", "take", "window", "rate"]
 TAKES = ("phrase", "statement", "question", "exclaim")
 NAME = re.compile(r"[a-z][A-Za-z0-9]*$")
+MIN_RATE, MAX_RATE = 0.7, 1.6   # slower or faster than this stops sounding natural
 
 
 class TableError(Exception):
@@ -33,8 +34,9 @@ def parse_row(line, where="row"):
         raise TableError(f"{where}: bad file name {name!r}")
     if not row["text"]:
         raise TableError(f"{where}: {name} has no text")
-    if ";" in row["text"]:
-        raise TableError(f"{where}: {name}: no ';' in a text (the build passes rows as lists)")
+    bad = sorted(set(row["text"]) & set(';"\\[]<>'))
+    if bad:
+        raise TableError(f"{where}: {name}: the text may not hold {' '.join(bad)}")
     if row["take"] not in TAKES:
         raise TableError(f"{where}: {name}: take must be one of {', '.join(TAKES)}")
     try:
@@ -43,9 +45,14 @@ def parse_row(line, where="row"):
         window = 0.0
     if not 0.2 <= window <= 10:
         raise TableError(f"{where}: {name}: window {row['window']!r} is not a length in seconds")
-    for key, lo, hi in (("rate", 80, 450), ("pitch", 0, 99)):
-        if row[key] and not (row[key].isdigit() and lo <= int(row[key]) <= hi):
-            raise TableError(f"{where}: {name}: {key} must be a whole number {lo}..{hi}")
+    if row["rate"]:
+        try:
+            rate = float(row["rate"])
+        except ValueError:
+            rate = 0.0
+        if not MIN_RATE <= rate <= MAX_RATE:
+            raise TableError(f"{where}: {name}: rate must be a speed {MIN_RATE}..{MAX_RATE} "
+                             "(1 is the voice's own)")
     return row
 
 
@@ -82,21 +89,16 @@ def write_if_changed(path, text):
 
 
 def main(argv):
-    if len(argv) != 4:
-        sys.stderr.write("usage: voicetable.py lines.tsv ROW_DIR NAMES_FILE\n")
+    if len(argv) != 3:
+        sys.stderr.write("usage: voicetable.py lines.tsv NAMES_FILE\n")
         return 2
-    table, row_dir, names_file = argv[1:]
+    table, names_file = argv[1:]
     try:
         rows = read_table(table)
     except TableError as e:
         sys.stderr.write(f"voice table: {e}\n")
         return 1
-    os.makedirs(row_dir, exist_ok=True)
-    wanted = {row["name"] + ".row" for row in rows}
-    for stale in set(os.listdir(row_dir)) - wanted:
-        os.remove(os.path.join(row_dir, stale))
-    for row in rows:
-        write_if_changed(os.path.join(row_dir, row["name"] + ".row"), row_text(row))
+    os.makedirs(os.path.dirname(os.path.abspath(names_file)), exist_ok=True)
     write_if_changed(names_file, "".join(row["name"] + "\n" for row in rows))
     return 0
 

@@ -11,6 +11,11 @@
         the takes that trade names (pink/star), the plural question takes and
         the pronunciation of "zintara" are as the game needs them.
 
+    test_voice.py delivery AUDIO_DIR
+        the tune at the ends of the lines: the question takes rise, and the
+        words said in mid-sentence (phrase and statement takes) do not fall
+        as at the end of a sentence.
+
 The expected files and their windows are listed here, on their own, so that a
 line dropped from the table or made too long is caught.
 """
@@ -23,6 +28,15 @@ import re
 import shutil
 import subprocess
 import sys
+
+sys.dont_write_bytecode = True
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import pitch  # noqa: E402
+
+SOURCE = os.path.join(HERE, "..", "..", "..", "assets", "voice")
+SYNTH = os.path.join(SOURCE, "synth.py")
+TABLE = os.path.join(SOURCE, "lines.tsv")
 
 # Seconds each line may last before the next cue of its chain begins.
 OPENERS = ["this", "these", "sillySnake", "wennaMonster"]
@@ -82,7 +96,9 @@ RATE = 44100
 MIN_SECONDS = 0.15
 PEAK_DB, PEAK_TOLERANCE_DB = -3.0, 1.0
 RMS_RANGE_DB = (-28.0, -10.0)   # a voice, not near-silence nor a square wave
-SILENT_DB = -45.0               # below this counts as silence at the ends
+SILENT_DB = -60.0               # below this counts as silence at the ends (the build
+                                # trims at -50 dB: below it lie only the faint ends of
+                                # a release, which levelling and encoding move)
 MAX_EDGE_SILENCE_S = 0.060
 # What a player is told the file lasts also counts the encoder's start-up
 # delay and end padding (silence, well under 0.1 s).
@@ -202,26 +218,76 @@ def check_table(path):
                  "whatDoYouWantToPlay", "colorsOrShapes"):
         want(name, "question")
     # "zintara" is said zin-TAH-rah: the stress on the open "ah" of the second
-    # syllable, as espeak-ng reads the table's text.
-    tagline = rows.get("ifYouZintara", {}).get("text", "")
-    r = subprocess.run(["espeak-ng", "-q", "-x", "-v", "en-us", tagline],
+    # syllable, as the voice's lexicon holds it.
+    if "zintara" not in rows.get("ifYouZintara", {}).get("text", "").lower():
+        faults.append("ifYouZintara: the tagline does not say zintara")
+    r = subprocess.run([sys.executable, "-B", SYNTH, "--lookup", "zintara"],
                        capture_output=True, text=True)
-    if "zInt'A:r" not in r.stdout:
-        faults.append(f"ifYouZintara: {tagline!r} is read as {r.stdout.strip()!r}, "
+    if not re.search(r"\(\(z ih n\) 0\) \(\(t aa\) 1\) \(\(r ax\) 0\)", r.stdout):
+        faults.append(f"zintara is pronounced {r.stdout.strip() or r.stderr.strip()!r}, "
                       "not zin-TAH-rah")
     return faults
 
 
+# The tune at the end of a line, in semitones over its last 150 ms of voice
+# (pitch.end_move). Questions rise; a word in mid-sentence carries on.
+QUESTION_RISE_ST = 2.0        # the median question ends at least this far up
+QUESTIONS_RISING = 0.8        # and this share of the questions end rising
+MID_SENTENCE_MEDIAN_ST = 0.0  # the median mid-sentence word does not fall
+
+
+def end_move_of(path):
+    return pitch.end_move(pitch.analyse(pitch.decode(path)))
+
+
+def check_delivery(audio_dir):
+    rows = read_table(TABLE)
+    takes = {}
+    for name, row in rows.items():
+        takes.setdefault(row["take"], []).append(name)
+    with concurrent.futures.ProcessPoolExecutor(max_workers=4) as pool:
+        moves = dict(zip(rows, pool.map(end_move_of, [os.path.join(audio_dir, n + ".mp3")
+                                                      for n in rows])))
+    faults = []
+
+    def summary(names):
+        # a line with too little voice to measure counts as not rising
+        found = sorted(moves[n] if moves[n] is not None else -99.0 for n in names)
+        return found, (found[len(found) // 2] if found else -99.0)
+
+    questions, q_median = summary(takes.get("question", []))
+    rising = sum(m > 0 for m in questions) / max(1, len(questions))
+    print(f"questions: median end {q_median:+.1f} st, {rising:.0%} rising")
+    if q_median < QUESTION_RISE_ST:
+        faults.append(f"the questions end {q_median:+.1f} st in the median, "
+                      f"not at least {QUESTION_RISE_ST:+.1f}")
+    if rising < QUESTIONS_RISING:
+        faults.append(f"only {rising:.0%} of the questions end rising")
+    mid, m_median = summary(takes.get("phrase", []) + takes.get("statement", []))
+    print(f"mid-sentence words: median end {m_median:+.1f} st, "
+          f"{sum(m > 0 for m in mid) / max(1, len(mid)):.0%} rising")
+    if m_median < MID_SENTENCE_MEDIAN_ST:
+        faults.append(f"the mid-sentence words end {m_median:+.1f} st in the median: they fall")
+    return faults
+
+
+CHECKS = {
+    "recordings": (check_recordings, ("ffprobe", "ffmpeg")),
+    "table": (check_table, ("festival",)),
+    "delivery": (check_delivery, ("sox",)),
+}
+
+
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("recordings", "table"):
+    if len(argv) != 3 or argv[1] not in CHECKS:
         sys.stderr.write(__doc__)
         return 2
-    tools = ("ffprobe", "ffmpeg") if argv[1] == "recordings" else ("espeak-ng",)
+    check, tools = CHECKS[argv[1]]
     missing = [t for t in tools if shutil.which(t) is None]
     if missing:
         print(f"FAIL {', '.join(missing)} not installed (scripts/setup installs it)")
         return 1
-    faults = (check_recordings if argv[1] == "recordings" else check_table)(argv[2])
+    faults = check(argv[2])
     for fault in faults:
         print("FAIL", fault)
     print(f"voice {argv[1]}: {len(faults)} fault(s)")
