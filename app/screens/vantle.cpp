@@ -280,11 +280,13 @@ engine::ObjectPtr Vantle::getImage(const std::string& fileName, const std::strin
   engine::Display& d = app_.e.display();
   std::shared_ptr<engine::Image> img;
   if (std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0) {
-    if (path == "<vantle>") {
-      if (engine::isPlainBaseName(fileName)) img = d.newImageRect(nullptr, fileName, width, height, engine::BaseDir::documents);
-    } else {
-      img = d.newImageRect(nullptr, path + fileName, width, height, engine::BaseDir::resource);
-    }
+    // A banner whose picture is missing is left out whole: nothing shows and nothing can be
+    // touched there (the engine would keep a blank picture's place).
+    const bool documents = path == "<vantle>";
+    const std::string file = documents ? fileName : path + fileName;
+    const auto base = documents ? engine::BaseDir::documents : engine::BaseDir::resource;
+    if ((!documents || engine::isPlainBaseName(fileName)) && d.resolveImage(file, base))
+      img = d.newImageRect(nullptr, file, width, height, base);
   }
   if (img) return img;
   return d.newGroup();

@@ -159,14 +159,35 @@ TEST(Pictures, DensityFollowsTheContentScale) {
   }
 }
 
-TEST(Pictures, MissingFileGivesNoObjectAndPathsStayInside) {
+TEST(Pictures, AMissingFileGivesABlankPictureThatKeepsItsPlaceAndPathsStayInside) {
   auto t = makeTestEngine();
+  Display& d = t->engine->display();
   writePng(t->documents / "x.png", 2, 2);
-  EXPECT_EQ(t->engine->display().newImageRect(nullptr, "Images/none.png", 10, 10), nullptr);
-  EXPECT_EQ(t->engine->display().newImageRect(nullptr, "../x.png", 10, 10), nullptr);
-  EXPECT_EQ(t->engine->display().newImageRect(nullptr, (t->documents / "x.png").string(), 10, 10), nullptr);
-  EXPECT_NE(t->engine->display().newImageRect(nullptr, "x.png", 10, 10, BaseDir::documents), nullptr);
-  EXPECT_EQ(t->engine->display().stage().numChildren(), 1u);
+  for (const std::string& path : {std::string("Images/none.png"), std::string("../x.png"), (t->documents / "x.png").string()}) {
+    auto img = d.newImageRect(nullptr, path, 10, 20);
+    ASSERT_TRUE(img) << path;
+    EXPECT_TRUE(img->isBlank()) << path;  // never read from outside the folder
+    EXPECT_EQ(img->width(), 10);
+    EXPECT_EQ(img->height(), 20);
+  }
+  auto found = d.newImageRect(nullptr, "x.png", 10, 10, BaseDir::documents);
+  ASSERT_TRUE(found);
+  EXPECT_FALSE(found->isBlank());
+  EXPECT_EQ(d.stage().numChildren(), 4u);
+
+  // A blank picture takes its touches where the picture would be, and moves as it would.
+  auto blank = d.newImageRect(nullptr, "Images/gone.png", 100, 50);
+  blank->x = 200;
+  blank->y = 100;
+  int touches = 0;
+  blank->addTouchListener([&](TouchEvent& e) { return touches += e.phase == TouchPhase::began, true; });
+  t->engine->input().tap(245, 120);
+  t->engine->input().tap(255, 100);  // outside its box
+  EXPECT_EQ(touches, 1);
+  bool ended = false;
+  t->engine->transitions().to(blank, {.time = 700, .alpha = 0, .onComplete = [&] { ended = true; }});
+  t->engine->advanceBy(700);
+  EXPECT_TRUE(ended);
 }
 
 struct ScalingCase {

@@ -88,7 +88,7 @@ fs::path builtResources() { return ZINTARA_TEST_RESOURCES; }
 
 ResourceCopy::ResourceCopy(const fs::path& from) {
   for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path rel = fs::relative(it->path(), from);
+    const fs::path rel = it->path().lexically_relative(from);
     if (it->is_directory()) fs::create_directories(dir_ / rel.string());
     else fs::create_symlink(fs::absolute(it->path()), dir_ / rel.string());
   }
@@ -98,8 +98,8 @@ int ResourceCopy::remove(const std::string& pattern) {
   std::vector<fs::path> gone;
   for (auto it = fs::recursive_directory_iterator(dir_.path()); it != fs::recursive_directory_iterator(); ++it) {
     if (it->is_directory()) continue;
-    const std::string rel = fs::relative(it->path(), dir_.path()).string();
-    if (fnmatch(pattern.c_str(), rel.c_str(), FNM_PATHNAME) == 0) gone.push_back(it->path());
+    const std::string rel = it->path().lexically_relative(dir_.path()).string();
+    if (fnmatch(pattern.c_str(), rel.c_str(), 0) == 0) gone.push_back(it->path());
   }
   for (const auto& p : gone) fs::remove(p);
   return static_cast<int>(gone.size());

@@ -48,8 +48,8 @@ class ResourceCopy {
  public:
   explicit ResourceCopy(const std::filesystem::path& from = builtResources());
   const std::filesystem::path& path() const { return dir_.path(); }
-  // Leaves out every file whose path inside the folder matches a shell pattern
-  // ("Images/UI/dimBackdropWide*.png"); returns how many were left out.
+  // Leaves out every file whose path inside the folder matches a shell pattern, in which "*"
+  // also matches "/" ("Images/UI/dimBackdropWide*.png", "*.png"); returns how many.
   int remove(const std::string& pattern);
   // Puts a file of its own in the place of one (or where there was none).
   void replace(const std::string& relative, const std::string& content);

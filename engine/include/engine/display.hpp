@@ -167,9 +167,11 @@ class Image : public DisplayObject {
   void setWidth(double w) override { w_ = w; }
   void setHeight(double h) override { h_ = h; }
 
-  // The path the app asked for ("Images/UI/logo.png") and the file actually used.
+  // The path the app asked for ("Images/UI/logo.png") and the file actually used; no file for
+  // a picture that was not found, which draws nothing.
   const std::string& requestedPath() const { return requested_; }
   const std::string& file() const { return file_; }
+  bool isBlank() const { return file_.empty(); }
   int density() const { return density_; }
 
  private:

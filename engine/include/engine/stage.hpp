@@ -33,7 +33,9 @@ class Display {
   // Factories. A null parent means the stage; the new object goes on top.
   std::shared_ptr<Group> newGroup(Group* parent = nullptr);
   // A picture drawn at an explicit content size, in the density the screen asks for
-  // ("@2x"/"@4x" beside the plain file). A missing file gives null (and a log line).
+  // ("@2x"/"@4x" beside the plain file). A missing file gives a blank picture (and a log
+  // line): it draws nothing but keeps its size, so its touches, its transitions and whatever
+  // waits on them go on as if it were there.
   std::shared_ptr<Image> newImageRect(Group* parent, std::string_view path, double w, double h,
                                       BaseDir base = BaseDir::resource);
   // A picture at its natural size (pixels of the plain file = content units).

@@ -77,8 +77,8 @@ std::optional<Display::ResolvedImage> Display::resolveImage(std::string_view pat
 std::shared_ptr<Image> Display::newImageRect(Group* parent, std::string_view path, double w, double h, BaseDir base) {
   auto r = resolveImage(path, base);
   if (!r) {
-    log::warn("picture not found: " + std::string(path));
-    return nullptr;
+    log::warn("picture not found: " + std::string(path) + " (its place is kept, drawn as nothing)");
+    return attach(parent, std::make_shared<Image>(std::string(path), std::string(), 1, w, h));
   }
   return attach(parent, std::make_shared<Image>(std::string(path), r->file.string(), r->density, w, h));
 }

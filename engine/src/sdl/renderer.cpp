@@ -79,6 +79,7 @@ Renderer::Tex* Renderer::keep(std::unordered_map<std::string, Tex>& cache, std::
 }
 
 Renderer::Tex* Renderer::imageTexture(const std::string& file) {
+  if (file.empty()) return nullptr;  // a picture that was not found draws nothing
   if (auto it = images_.find(file); it != images_.end()) {
     imageLru_.splice(imageLru_.begin(), imageLru_, it->second.lru);
     return &it->second;
