@@ -72,7 +72,7 @@ void App::loadImages(const ColorItem& row) {
     picture->y = row.yOffset;
     picture->alpha = 0;
   }
-  g.choiceCardItems.push_back(picture);
+  g.choiceCardItems.push_back({picture, g.itemNumber, row.width, row.height});
   for (auto& c : g.itemCard) g.cards->insert(c.group);
 }
 
@@ -89,7 +89,7 @@ void App::loadAssets() {
 
 void App::clearButtonChoices() {
   for (auto& p : g.choiceCardItems)
-    if (p) p->alpha = 0;
+    if (p.image) p.image->alpha = 0;
 }
 
 void App::clearLargeItemImages() { g.largeCards = std::make_shared<engine::Group>(); }

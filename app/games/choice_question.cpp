@@ -73,7 +73,8 @@ void App::show(const std::shared_ptr<engine::Group>& target, int cardNumber, int
   if (target == g.cards) {
     if (cardNumber < 1 || cardNumber > 6) return;
     AnswerCard& c = card(cardNumber);
-    const auto& picture = g.choiceCardItems.size() >= static_cast<std::size_t>(item) ? g.choiceCardItems[item - 1] : nullptr;
+    const auto& picture =
+        g.choiceCardItems.size() >= static_cast<std::size_t>(item) ? g.choiceCardItems[item - 1].image : nullptr;
     if (picture) {
       c.group->insert(picture);
       picture->alpha = 1;

@@ -83,7 +83,7 @@ void App::whackGame2() {
   auto& tr = e.transitions();
   g.fadingOut = true;
   auto picture = [&](int item) -> std::shared_ptr<engine::Image> {
-    return item >= 1 && item <= static_cast<int>(g.choiceCardItems.size()) ? g.choiceCardItems[item - 1] : nullptr;
+    return item >= 1 && item <= static_cast<int>(g.choiceCardItems.size()) ? g.choiceCardItems[item - 1].image : nullptr;
   };
   // A change that took the next target on before time ran out shows that target's word and
   // colour with its set, also when the set comes just after the end of play (a deal then
@@ -136,7 +136,7 @@ void App::whackGame3() {
     AnswerCard& c = card(number);
     c.currentlyShowing = item;
     c.touchable = true;
-    if (auto p = g.choiceCardItems[static_cast<std::size_t>(item - 1)]) {
+    if (auto p = g.choiceCardItems[static_cast<std::size_t>(item - 1)].image) {
       c.group->insert(p);
       p->alpha = 0;
       e.transitions().to(p, {.time = 500, .easing = Easing::outExpo, .alpha = 1});

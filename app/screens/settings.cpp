@@ -23,9 +23,30 @@ SettingsData settings(int defaultVersion) {
   s.privacyPolicyURL = "https://www.quorvel.example/privacy";
   s.socialLinks = {"https://www.facebook.com/quorvel.example", "https://twitter.com/quorvel_example",
                    "https://www.instagram.com/quorvel.example", "https://www.youtube.com/@quorvel.example"};
-  s.otherAppLinks = {"https://play.google.com/store/apps/details?id=com.quorvel.zintaraletters",
-                     "https://apps.apple.com/app/zintara-letters/id1480000002",
-                     "https://www.amazon.com/dp/B0QUORVEL1"};
+  // The maker's apps: ten on the "iTunes" and "Google Play" stores, eight of them on "Amazon".
+  struct MakerApp {
+    const char* slug;     // its name in the "iTunes" link
+    const char* apple;    // its "iTunes" number
+    const char* package;  // its "Google Play" package
+    const char* asin;     // its "Amazon" number; empty when it is not there
+  };
+  static constexpr MakerApp kApps[] = {
+      {"zintara-colors", "1480000010", "com.quorvel.zintaracolors", "B0QUORVEL1"},
+      {"zintara-shapes", "1480000011", "com.quorvel.zintarashapes", "B0QUORVEL2"},
+      {"zintara-colors-shapes", "1480000012", "com.quorvel.zintaracolorsshapes", "B0QUORVEL3"},
+      {"zintara-letters", "1480000002", "com.quorvel.zintaraletters", "B0QUORVEL4"},
+      {"zintara-numbers", "1480000003", "com.quorvel.zintaranumbers", "B0QUORVEL5"},
+      {"zintara-animals", "1480000004", "com.quorvel.zintaraanimals", "B0QUORVEL6"},
+      {"zintara-opposites", "1480000005", "com.quorvel.zintaraopposites", "B0QUORVEL7"},
+      {"zintara-puzzles", "1480000006", "com.quorvel.zintarapuzzles", "B0QUORVEL8"},
+      {"zintara-music", "1480000007", "com.quorvel.zintaramusic", ""},
+      {"zintara-vehicles", "1480000008", "com.quorvel.zintaravehicles", ""},
+  };
+  for (const MakerApp& a : kApps) {
+    s.otherAppLinks["iTunes"].push_back(std::string("https://apps.apple.com/app/") + a.slug + "/id" + a.apple);
+    s.otherAppLinks["Google Play"].push_back(std::string("https://play.google.com/store/apps/details?id=") + a.package);
+    if (*a.asin) s.otherAppLinks["Amazon"].push_back(std::string("https://www.amazon.com/dp/") + a.asin);
+  }
   return s;
 }
 

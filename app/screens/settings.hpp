@@ -27,9 +27,12 @@ struct SettingsData {
   std::string gMoreURL;    // the maker's developer page in the "Google Play" store
   std::string aMoreURL;    // a search for the maker in the "Amazon" store
   std::string quorvelURL;  // the maker's web site
-  // Kept with the record for the maker's other pages; nothing in the game opens them.
+  // Kept with the record for the maker's other pages; nothing in the game opens them: the
+  // privacy policy, four social networks, and the store links of the maker's apps by store
+  // ("iTunes", "Google Play", "Amazon"), 28 in all.
   std::string privacyPolicyURL;
-  std::vector<std::string> socialLinks, otherAppLinks;
+  std::vector<std::string> socialLinks;
+  std::map<std::string, std::vector<std::string>> otherAppLinks;
 };
 
 // The module `settings`: this build's record, for the edition of `defaultVersion`.

@@ -37,6 +37,14 @@ struct AnswerCard {
 };
 
 // A reward balloon with its reflection.
+// One of the 80 small item pictures that the cards show: the picture, the item number it
+// carries as its id, and the size of its drawing before the row's scaler.
+struct CardPicture {
+  std::shared_ptr<engine::Image> image;  // none when the file is missing
+  int id = 0;
+  double origWidth = 0, origHeight = 0;
+};
+
 struct Balloon {
   std::shared_ptr<engine::Image> image, reflection;
   double origWidth = 0, origHeight = 0, reflectionWidth = 0, reflectionHeight = 0;
@@ -95,7 +103,7 @@ struct Globals {
   int itemChoice = 0;
   std::vector<int> correctAnswers, incorrectAnswers, possibleAnswers;
   int itemNumber = 0;
-  std::vector<std::shared_ptr<engine::Image>> choiceCardItems;
+  std::vector<CardPicture> choiceCardItems;  // by item number, from 1
   int numberOfCardsOnScreen = 6;
   std::vector<double> cardLocator{center - 158, center - 79, center, center + 79, center + 158};
   int correctCount = 0;

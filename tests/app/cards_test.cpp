@@ -20,7 +20,7 @@ std::vector<engine::DisplayObject*> shownPictures(AppRun& r, int k) {
   std::vector<engine::DisplayObject*> out;
   const auto& pictures = r.g().choiceCardItems;
   for (const auto& child : r.app->card(k).group->children())
-    if (child->alpha > 0 && std::find(pictures.begin(), pictures.end(), child) != pictures.end())
+    if (child->alpha > 0 && std::any_of(pictures.begin(), pictures.end(), [&](const auto& p) { return p.image == child; }))
       out.push_back(child.get());
   return out;
 }
@@ -28,7 +28,7 @@ std::vector<engine::DisplayObject*> shownPictures(AppRun& r, int k) {
 int picturesShownAnywhere(AppRun& r) {
   int n = 0;
   for (const auto& p : r.g().choiceCardItems)
-    if (p && p->alpha > 0) ++n;
+    if (p.image && p.image->alpha > 0) ++n;
   return n;
 }
 
@@ -73,7 +73,7 @@ TEST(Deal, PartnersPresetAndEligibilityByLevel) {
       // Exactly one picture on each card: the one of its item.
       auto shown = shownPictures(r, k);
       ASSERT_EQ(shown.size(), 1u) << "card " << k;
-      EXPECT_EQ(shown[0], g.choiceCardItems[static_cast<std::size_t>(item - 1)].get());
+      EXPECT_EQ(shown[0], g.choiceCardItems[static_cast<std::size_t>(item - 1)].image.get());
       EXPECT_EQ(card.group->children().back().get(), shown[0]);  // on top of the marks
     }
     EXPECT_EQ(picturesShownAnywhere(r), 6);

@@ -377,7 +377,9 @@ Whack whackGame(RunSetup s = {}, const std::string& category = "colors") {
   return w;
 }
 
-std::string pictureOf(AppRun& r, int item) { return r.g().choiceCardItems.at(static_cast<std::size_t>(item - 1))->requestedPath(); }
+std::string pictureOf(AppRun& r, int item) {
+  return r.g().choiceCardItems.at(static_cast<std::size_t>(item - 1)).image->requestedPath();
+}
 
 // The three live slots of the set now dealt: card numbers and items.
 std::vector<std::pair<int, int>> liveSlots(AppRun& r) {

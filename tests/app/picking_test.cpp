@@ -425,7 +425,8 @@ TEST(RunOfQuestions, TenQuestionsByTouchWithRightAndWrongPicks) {
       EXPECT_EQ(r.app->card(k).currentlyShowing, shown);
       int pictures = 0;
       for (const auto& child : r.app->card(k).group->children())
-        if (child->alpha > 0 && std::find(g.choiceCardItems.begin(), g.choiceCardItems.end(), child) != g.choiceCardItems.end())
+        if (child->alpha > 0 &&
+            std::any_of(g.choiceCardItems.begin(), g.choiceCardItems.end(), [&](const auto& p) { return p.image == child; }))
           ++pictures;
       EXPECT_EQ(pictures, 1) << "card " << k;
     }

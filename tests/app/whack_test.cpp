@@ -412,7 +412,7 @@ TEST(WhackGame, EndOfPlayDuringASetChangeDealsNoFurtherSet) {
   // The change's 600 ms timer was dropped: the finished set stays until the cards leave.
   EXPECT_TRUE(eventsBetween(r, "whackSet", end - 300, end + 999).empty());
   EXPECT_EQ(g.itemChoice, target);
-  for (int item : live) EXPECT_EQ(g.choiceCardItems[static_cast<std::size_t>(item - 1)]->alpha, 1);
+  for (int item : live) EXPECT_EQ(g.choiceCardItems[static_cast<std::size_t>(item - 1)].image->alpha, 1);
   r.runTo(end + 3000);
   EXPECT_TRUE(eventsBetween(r, "whackSet", end - 300, end + 3000).empty());
 }
