@@ -181,7 +181,7 @@ std::array<ColorItem, kItemCount> colorItemDetails() {
       {"circleSnakeSmall.png", 57, 60, 0, 0, 1.15},  // 45
       {"circleMonsterSmall.png", 60, 53, 0, 0, 1.15},  // 46
       {"circleDonutSmall.png", 58, 58, 0, 0, 1.15},  // 47
-      {"circleTrainSmall.png", 47, 60, 0, 0, 1.15},  // 48
+      {"circleTrainSmall.png", 62, 44, 0, 0, 1.15},  // 48
       {"triangleSnakeSmall.png", 60, 55, 0, 0, 1.15},  // 49
       {"triangleMonsterSmall.png", 60, 57, 0, 0, 1.15},  // 50
       {"trianglePieSmall.png", 58, 58, 0, 0, 1.15},  // 51
@@ -267,7 +267,7 @@ std::array<ColorLargeItem, kItemCount> colorLargeItemDetails() {
       {"circleSnake.png", 240, 253, 1, 380, kContentHeight / 2},  // 45
       {"circleMonster.png", 240, 212, 1, 380, kContentHeight / 2},  // 46
       {"circleDonut.png", 230, 230, 1, 380, kContentHeight / 2},  // 47
-      {"circleTrain.png", 203, 260, 1, 380, kContentHeight / 2},  // 48
+      {"circleTrain.png", 250, 177, 1, 380, kContentHeight / 2},  // 48
       {"triangleSnake.png", 240, 220, 1, 380, kContentHeight / 2},  // 49
       {"triangleMonster.png", 240, 228, 1, 380, kContentHeight / 2},  // 50
       {"trianglePie.png", 230, 230, 1, 380, kContentHeight / 2},  // 51
