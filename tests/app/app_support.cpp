@@ -166,6 +166,16 @@ void runFrames(AppRun& r, int n) {
   while (r.engine->frameCount() < target) r.runTo(r.engine->getTimer() + 1);
 }
 
+void tapGateDigit(AppRun& r, int digit) {
+  auto& g = r.g();
+  for (const auto& b : g.gateNumberButtons)
+    if (b->name == std::to_string(digit)) {
+      r.engine->input().tap(b->x + g.parentalGateGroup->x, b->y + g.parentalGateGroup->y);
+      return;
+    }
+  ADD_FAILURE() << "no gate button " << digit;
+}
+
 // ---- the trace's animation rows ----
 
 namespace {

@@ -105,6 +105,8 @@ std::vector<int> liveCards(AppRun& r, bool correct);
 double runUntilInput(AppRun& r, double limitMs);
 // Runs on until `n` more frames have run (frames come every 1/60 s of engine time).
 void runFrames(AppRun& r, int n);
+// Taps a digit button of the open parental gate where it stands now (a shake moves the gate).
+void tapGateDigit(AppRun& r, int digit);
 
 // ---- the trace's animation rows (engine/trace.hpp): what a chain started, and when ----
 //

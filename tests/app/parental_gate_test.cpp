@@ -34,16 +34,7 @@ void openFromTitle(AppRun& r) {
   r.engine->input().tap(g.forParentsButton->x, g.forParentsButton->y);
 }
 
-// Where a digit button is now (the shake moves the gate's group).
-void tapDigit(AppRun& r, int digit) {
-  auto& g = r.g();
-  for (const auto& b : g.gateNumberButtons)
-    if (b->name == std::to_string(digit)) {
-      r.engine->input().tap(b->x + g.parentalGateGroup->x, b->y + g.parentalGateGroup->y);
-      return;
-    }
-  ADD_FAILURE() << "no button " << digit;
-}
+void tapDigit(AppRun& r, int digit) { tapGateDigit(r, digit); }
 
 void enter(AppRun& r, std::array<int, 3> digits) {
   for (int d : digits) tapDigit(r, d);
