@@ -42,6 +42,9 @@ void App::mouseListener(const engine::MouseEvent& m) {
   // The hand is made only after the logo; a pointer moved before then changes nothing.
   if (!g.cursor) return;
   g.G_isMouseMode = true;
+  // A fade-out that a screen started while keys drove the hand would take it away from under
+  // the pointer. (A fade-in may go on: it ends shown, and may open the input gate.)
+  e.transitions().cancel(g.cursorFadeOut);
   g.cursor->alpha = 1;
   g.cursor->toFront();  // the parental gate stays above it
   // The hand's fingertip sits on the pointer: its centre lies 0.4 of its size right of and
@@ -54,8 +57,12 @@ void App::mouseListener(const engine::MouseEvent& m) {
 
 void App::hideCursorHand() {
   e.transitions().cancel(g.cursorTrans);
+  fadeCursorOut();
+}
+
+void App::fadeCursorOut() {
   if (g.cursor && !handFollowsMouse())
-    e.transitions().to(g.cursor, {.time = 400, .easing = engine::Easing::outExpo, .alpha = 0});
+    g.cursorFadeOut = e.transitions().to(g.cursor, {.time = 400, .easing = engine::Easing::outExpo, .alpha = 0});
 }
 
 }  // namespace zintara

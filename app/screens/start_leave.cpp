@@ -10,7 +10,7 @@ using engine::Easing;
 void App::startCategory(int category) {
   auto& tr = e.transitions();
   logAnalyticEvent(category == 1 ? "Pressed Colors Button" : "Pressed Shapes Button");
-  if (g.cursor && !handFollowsMouse()) tr.to(g.cursor, {.time = 400, .easing = Easing::outExpo, .alpha = 0});
+  fadeCursorOut();
   detachMenuCursorKeys();
   e.timers().cancel(g.inGameKeysTimer);
   if (isTVMode()) g.inGameKeysTimer = e.timers().after(8800, [this] { attachGameKeys(); });

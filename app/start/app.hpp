@@ -325,6 +325,8 @@ class App {
   bool handFollowsMouse() const { return g.G_isHideNativeCursor && g.G_isMouseMode; }
   // Cancels the hand's fade-in and, unless it follows the mouse, fades it out over 400 ms.
   void hideCursorHand();
+  // Unless the hand follows the mouse, fades it out over 400 ms (kept in cursorFadeOut).
+  void fadeCursorOut();
 
  private:
   void setSwitches();

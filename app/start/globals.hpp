@@ -230,6 +230,7 @@ struct Globals {
   std::string vidPathFile = "vid.mp4";
   std::shared_ptr<engine::Image> cursor;
   engine::TransitionHandle cursorTrans;
+  engine::TransitionHandle cursorFadeOut;  // the hand's latest fade-out (the mouse cancels it)
   std::string currentCursorSelect;  // a card or slot number, "playArrow", "colors" or "shapes"
 
   // ---- display groups, in the order they are made (each above the ones before) ----

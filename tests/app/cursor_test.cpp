@@ -393,6 +393,42 @@ TEST(MouseMode, RemoteSelectActsWhileTheHandFollowsTheMouse) {
   EXPECT_EQ(r2->g().currentState.get(), "select");
 }
 
+TEST(MouseMode, TheMouseTakesTheHandOverFromAFadeThatWasHidingIt) {
+  // A TV build on a Windows keyboard: back by key fades the hand out as the select screen
+  // closes; the mouse moved during that fade takes the hand over, and it stays shown.
+  auto r = launch("Amazon FTV", "Test PC", "Win");
+  auto& g = r->g();
+  ASSERT_TRUE(inputOpenIn(*r, "title", 3200));
+  press(*r, "s", 83);
+  ASSERT_TRUE(inputOpenIn(*r, "select", 4000));
+  ASSERT_EQ(g.cursor->alpha, 1);
+  press(*r, "b", 66);
+  const double back = r->engine->getTimer();
+  r->runTo(back + 100);
+  ASSERT_LT(g.cursor->alpha, 1);
+  ASSERT_GT(g.cursor->alpha, 0);
+  engine::MouseEvent m;
+  m.x = 200;
+  m.y = 150;
+  r->engine->input().mouse(m);
+  for (double t : {back + 117, back + 400, back + 401, back + 3000}) {
+    r->runTo(t);
+    EXPECT_EQ(g.cursor->alpha, 1) << "at back + " << t - back << " ms";
+  }
+  EXPECT_NEAR(g.cursor->x, 223.6, 1e-9);
+  // A fade-in goes on under the mouse: the select screen's, whose end opens the input gate.
+  ASSERT_TRUE(inputOpenIn(*r, "title", 1000));
+  press(*r, "s", 83);
+  const double play = r->engine->getTimer();
+  r->runTo(play + 700 + 700 + 900 + 700 + 100);  // the hand's fade-in has begun
+  r->engine->input().mouse(m);
+  r->runTo(play + 3699);
+  EXPECT_FALSE(g.buttonsActive.get());
+  r->runTo(play + 3700);
+  EXPECT_TRUE(g.buttonsActive.get());
+  EXPECT_EQ(g.cursor->alpha, 1);
+}
+
 TEST(CursorHand, NeverShownOnTouchDevicesButStillMoved) {
   auto r = launch("Google Play", "Pixel", "Android");
   auto& g = r->g();

@@ -1,5 +1,7 @@
 #include "sdl/keys.hpp"
 
+#include "engine/keys.hpp"
+
 #include <array>
 
 namespace engine::sdl {
@@ -115,3 +117,11 @@ KeyInfo translateButton(SDL_GameControllerButton b) {
 }
 
 }  // namespace engine::sdl
+
+namespace engine {
+
+int nativeKeyCode(const std::string& keyName, const std::string& platformName) {
+  return sdl::nativeCodeForName(keyName, sdl::keyCodesFor(platformName));
+}
+
+}  // namespace engine
