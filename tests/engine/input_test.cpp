@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.hpp"
+#include "engine/keys.hpp"
 #include "test_support.hpp"
 
 using namespace engine;
@@ -80,6 +81,25 @@ TEST(NamedEvents, DispatchedAtOnceBeforePostReturns) {
   got.clear();
   in.post(e);
   EXPECT_TRUE(got.empty());
+}
+
+TEST(Keys, NativeCodesFollowTheSystemTheGameRunsOn) {
+  struct Case {
+    const char* key;
+    int windows, mac, android;
+  };
+  // Windows virtual keys, macOS virtual key codes, Android key codes (remotes, game pads).
+  const Case cases[] = {{"up", 38, 126, 19},   {"left", 37, 123, 21}, {"right", 39, 124, 22}, {"down", 40, 125, 20},
+                        {"s", 83, 1, 47},      {"b", 66, 11, 30},     {"m", 77, 46, 41},      {"a", 65, 0, 29},
+                        {"enter", 13, 36, 66}, {"space", 32, 49, 62}, {"back", 166, 0, 4},    {"select", 0, 0, 23},
+                        {"buttonA", 0, 0, 96}, {"buttonB", 0, 0, 97}, {"menu", 93, 110, 82},  {"5", 53, 23, 12},
+                        {"noSuchKey", 0, 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine::nativeKeyCode(c.key, "Win"), c.windows) << c.key;
+    EXPECT_EQ(engine::nativeKeyCode(c.key, "Mac OS X"), c.mac) << c.key;
+    EXPECT_EQ(engine::nativeKeyCode(c.key, "Android"), c.android) << c.key;
+    EXPECT_EQ(engine::nativeKeyCode(c.key, "Linux"), c.android) << c.key;
+  }
 }
 
 TEST(Mouse, ListenersGetContentPositionsAndClickCounts) {

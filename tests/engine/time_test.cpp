@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/log.hpp"
 #include "test_support.hpp"
 
 using namespace engine;
@@ -129,14 +130,27 @@ TEST(Scheduler, ColourMorphOfTwoHundredFiftySixTicksTakesTwoHundredFiftySixFrame
   EXPECT_EQ(last, frameTime(255));  // the first at 4 ms, then one a frame
 }
 
-TEST(Scheduler, ExceptionInACallbackDoesNotStopTheClock) {
+TEST(Scheduler, ExceptionInACallbackDoesNotStopTheClockAndIsReported) {
   auto t = makeTestEngine();
+  std::vector<std::pair<bool, std::string>> lines;
+  log::setQuiet(true);
+  log::setObserver([&](bool isError, std::string_view msg) { lines.emplace_back(isError, msg); });
   bool later = false;
   t->engine->timers().after(1, [] { throw std::runtime_error("boom"); });
   t->engine->timers().after(2, [&] { later = true; });
-  t->engine->advanceTo(10'000);
+  t->engine->addFrameListener("bad", [](const FrameEvent& f) {
+    if (f.frame == 1) throw std::runtime_error("bad frame");
+  });
+  t->engine->advanceTo(40'000);
+  log::warn("a warning");
+  log::setObserver({});
+  log::error("not seen");
+  log::setQuiet(false);
   EXPECT_TRUE(later);
-  EXPECT_GT(t->engine->frameCount(), 0);
+  EXPECT_GT(t->engine->frameCount(), 1);
+  const std::vector<std::pair<bool, std::string>> expected = {
+      {true, "a callback failed: boom"}, {true, "a frame listener failed: bad frame"}, {false, "a warning"}};
+  EXPECT_EQ(lines, expected);
 }
 
 // ---- transitions ----

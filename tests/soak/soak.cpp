@@ -86,7 +86,7 @@ std::string fmt(double v) {
   return o.str();
 }
 
-// What the build mode makes of the game, read from the app once it has started.
+// What the build mode makes of the game.
 struct Traits {
   bool remote = false;   // keys drive the hand (TV mode or the "Ouya" store)
   bool tv = false;       // TV mode: the remote key module posts "onFTVKey"
@@ -97,16 +97,16 @@ struct Traits {
   bool windows = false;  // the start-up windows can open
 };
 
-Traits traitsOf(AppRun& r) {
+Traits traitsOf(const BuildMode& m) {
   Traits t;
-  auto& app = *r.app;
-  const std::string& store = app.version.appStore;
-  t.tv = app.myData.isFireTV;
-  t.remote = app.isTVMode();
-  t.desktop = app.g.G_platformName == "Win" || app.g.G_platformName == "Mac OS X";
-  t.anyKeys = t.tv || store == "Amazon" || store == "Ouya";
-  t.promo = app.g.promoEnabled;
-  t.banner = t.promo && store != "Samsung";
+  // TV mode: a Fire TV model on the "Amazon" store, the "Amazon FTV" build, or a Nexus Player.
+  t.tv = (m.store == "Amazon" && m.model.rfind("AFT", 0) == 0) || m.store == "Amazon FTV" || m.model == "Nexus Player";
+  t.remote = t.tv || m.store == "Ouya";
+  t.desktop = m.platform == "Win" || m.platform == "Mac OS X";
+  t.anyKeys = t.tv || m.store == "Amazon" || m.store == "Ouya";
+  // Promotion is off on the desktops and in the edition with its own bundle identifier.
+  t.promo = !t.desktop && !m.noPromoBundle;
+  t.banner = t.promo && m.store != "Samsung";
   t.windows = t.promo && !t.remote;
   return t;
 }
@@ -206,7 +206,9 @@ class Watch {
     inputOpen_ = false;
     state_ = "title";
     atT_ = 0;
-    traits_ = traitsOf(r);
+    traits_ = traitsOf(mode_);
+    if (r.app->myData.isFireTV != traits_.tv) fail("TV mode is " + std::string(traits_.tv ? "off" : "on"));
+    if (r.g().promoEnabled != traits_.promo) fail("promotion is " + std::string(traits_.promo ? "off" : "on"));
     soundsBefore_ = musicBefore_ = true;
     known_ = false;
     gateFilled_ = 0;
@@ -215,7 +217,6 @@ class Watch {
     result_.reached.insert("title");
   }
   const Traits& traits() const { return traits_; }
-  bool checksCardTouches() const { return checkCardTouches_; }
 
   void check(AppRun& r) {
     auto& g = r.g();
@@ -250,19 +251,60 @@ class Watch {
     noteReached(r);
   }
 
+  // A touch on an answer card acts on that card alone: no card beneath it takes the touch.
+  struct CardFlags {
+    bool selected = false, wrongChoice = false, touchable = false;
+    bool operator==(const CardFlags&) const = default;
+  };
+  struct CardTouch {
+    bool watched = false;
+    Point at;
+    int top = 0;  // the topmost card under the point, or 0
+    std::array<CardFlags, 6> before{};
+  };
+  CardTouch beforeTouch(AppRun& r, TouchPhase phase, Point p) {
+    CardTouch c;
+    c.watched = phase == TouchPhase::began && r.g().buttonsActive.get();
+    if (!c.watched) return c;
+    c.at = p;
+    for (const auto& o : r.engine->display().touchCandidates(p)) {
+      for (int k = 1; k <= 6 && !c.top; ++k)
+        if (o == r.app->card(k).group) c.top = k;
+      if (c.top) break;
+    }
+    for (int k = 1; k <= 6; ++k) c.before[static_cast<std::size_t>(k - 1)] = flagsOf(r, k);
+    return c;
+  }
+  void afterTouch(AppRun& r, const CardTouch& c) {
+    // (A question's last pick marks every card, as leaving a game clears them: both close the
+    // input gate.)
+    if (!c.watched || !r.g().buttonsActive.get()) return;
+    for (int k = 1; k <= 6; ++k)
+      if (k != c.top && !(flagsOf(r, k) == c.before[static_cast<std::size_t>(k - 1)]))
+        fail("a touch at " + fmt(c.at.x) + "," + fmt(c.at.y) +
+             (c.top ? " on card " + std::to_string(c.top) : std::string(" on no card")) + " acted on card " +
+             std::to_string(k));
+  }
+
  private:
   [[noreturn]] void fail(const std::string& what) { throw Failure(what); }
+
+  static CardFlags flagsOf(AppRun& r, int k) {
+    const auto& c = r.app->card(k);
+    return {c.selected, c.wrongChoice, c.touchable};
+  }
 
   void scanTrace(AppRun& r, bool soundsOff, bool musicOff) {
     auto& trace = r.engine->trace();
     for (const auto& e : trace.events()) {
-      history_.trace(e);
+      const std::string ev = e["ev"].get<std::string>();
+      // (Every started transition and timer is traced too: too many to keep for the report.)
+      if (ev != "tween" && ev != "timer" && ev != "timerCancel") history_.trace(e);
       const double t = e["t"].get<double>();
       if (t > atT_) {
         restAt(atT_);
         atT_ = t;
       }
-      const std::string ev = e["ev"].get<std::string>();
       if (ev == "state") {
         state_ = e["value"].get<std::string>();
         if (state_ == "parentalGate") gateOpened_ = true;
@@ -295,9 +337,52 @@ class Watch {
         // parts of the games (2 to 4) start only while music is on.
         if (soundsOff && c >= 5) fail("a sound played with sounds off: " + e.dump());
         if (musicOff && c >= 2 && c <= 4) fail("game music started with music off: " + e.dump());
+        if (!onItsChannel(c, e["file"].get<std::string>())) fail("a sound played on a channel not its own: " + e.dump());
       }
     }
     trace.clear();
+  }
+
+  // Every channel has its fixed uses; the channels of words that depend on the item (11,
+  // 12, 15, 20, 21) only carry words.
+  bool onItsChannel(int channel, const std::string& file) const {
+    static const std::map<int, std::set<std::string>> fixed = {
+        {1, {"zintaraGuitar"}},
+        {2, {"zintaraDrums"}},
+        {3, {"zintaraBass"}},
+        {4, {"zintaraTimer"}},
+        {6, {"colors", "shapes"}},
+        {7, {"tom2"}},
+        {8, {"click", "goodJob"}},
+        {9, {"correctColors", "correctShapes"}},
+        {10, {"thingsCanYouSee", "canYouSee", "shapesCanYouSee", "xyloUp", "bwip"}},
+        {13, {"whatOther"}},
+        {14, {"ifYouZintara"}},
+        {16, {"is", "isAn"}},
+        {17, {"crash"}},
+        {18, {"whatDoYouWantToPlay"}},
+        {19, {"colorsOrShapes"}},
+        {23, {"whenISay", "whenISayAShape"}},
+        {24, {"tom1"}},
+        {25, {"this", "these", "sillySnake", "wennaMonster", "bwip"}},
+        {26, {}},
+        {27, {"are", "isA"}},
+        {28, {"tom2"}},
+        {29, {"click", "applause"}},
+        {30, {"shake", "pop1", "pop2", "pop3"}},
+        {31, {"shake", "pop1", "pop2", "pop3"}},
+    };
+    if (file.rfind("Audio/", 0) != 0 || file.size() < 10 || file.substr(file.size() - 4) != ".mp3") return false;
+    const std::string name = file.substr(6, file.size() - 10);
+    // The remote's words say "pick"; the touch screens' say "touch".
+    if (channel == 5) return name == (traits_.remote ? "youPicked" : "youTouched");
+    if (channel == 22) return name == (traits_.remote ? "pickAsMany" : "touchAsMany");
+    // The system's own player clicks for the parents' rate button on three stores.
+    if (channel == 0)
+      return name == "click" && (mode_.store == "Google Play" || mode_.store == "Samsung" || mode_.store == "Amazon");
+    auto it = fixed.find(channel);
+    if (it != fixed.end()) return it->second.count(name) > 0;
+    return channel >= 11 && channel <= 21;
   }
 
   // The moment t has run to its end.
@@ -453,9 +538,10 @@ class Watch {
     auto& g = r.g();
     // While the hand follows the mouse the screens neither place nor hide it: it stays shown,
     // and parents see it over the gate's keypad too.
-    if (traits_.desktop && r.app->handFollowsMouse() && g.cursor) {
-      if (g.cursor->alpha != 1) fail("the hand that follows the mouse is at alpha " + fmt(g.cursor->alpha));
-      if (checkHandOverGate_ && isShown(g.parentalGateGroup)) {
+    if (traits_.desktop && g.G_isHideNativeCursor && g.G_isMouseMode && g.cursor) {
+      // (A fade-in that was under way when the mouse took over may still be ending.)
+      if (g.cursor->alpha <= 0) fail("the hand that follows the mouse is hidden");
+      if (isShown(g.parentalGateGroup)) {
         auto& stage = r.engine->display().stage();
         const auto hand = stage.indexOf(g.cursor.get()), gate = stage.indexOf(g.parentalGateGroup.get());
         if (!hand || !gate || *hand < *gate) fail("the hand that follows the mouse is under the parental gate");
@@ -483,6 +569,7 @@ class Watch {
     if (!traits_.banner && g.promo && isShown(g.promo)) fail("a banner shows on a build without one");
   }
 
+
   // The gate's fields empty only when the gate opens or once a wrong entry of three digits
   // has been shaken off; a digit entered stays until then.
   void checkGateFields(AppRun& r) {
@@ -497,17 +584,19 @@ class Watch {
   // Each parents' switch shows the picture of its setting: "On" while it is on, else "Off".
   void checkSwitches(AppRun& r) {
     auto& g = r.g();
-    const std::pair<const char*, const std::shared_ptr<engine::Image>*> rows[] = {
-        {"enableMusic", &g.musicOnButton}, {"enableSounds", &g.soundOnButton}, {"enablePromo", &g.promoOnButton}};
-    const std::shared_ptr<engine::Image>* offs[] = {&g.musicOffButton, &g.soundOffButton, &g.promoOffButton};
-    for (int i = 0; i < 3; ++i) {
-      const auto& on = *rows[i].second;
-      const auto& off = *offs[i];
-      if (!on || !off) continue;
-      const bool set = r.app->savedBool(rows[i].first);
-      if (on->alpha != (set ? 1 : 0) || off->alpha != (set ? 0 : 1))
-        fail(std::string("the switch of ") + rows[i].first + " shows " + (on->alpha > 0 ? "On" : "Off") + " with the setting " +
-             (set ? "on" : "off"));
+    const struct {
+      const char* key;
+      const engine::Image* on;
+      const engine::Image* off;
+    } rows[] = {{"enableMusic", g.musicOnButton.get(), g.musicOffButton.get()},
+                {"enableSounds", g.soundOnButton.get(), g.soundOffButton.get()},
+                {"enablePromo", g.promoOnButton.get(), g.promoOffButton.get()}};
+    for (const auto& row : rows) {
+      if (!row.on || !row.off) continue;
+      const bool set = r.app->savedBool(row.key);
+      if (row.on->alpha != (set ? 1 : 0) || row.off->alpha != (set ? 0 : 1))
+        fail(std::string("the switch of ") + row.key + " shows " + (row.on->alpha > 0 ? "On" : "Off") +
+             " with the setting " + (set ? "on" : "off"));
     }
   }
 
@@ -515,13 +604,11 @@ class Watch {
   // touch screens and desktops they say "touch".
   void checkWording(AppRun& r) {
     auto& g = r.g();
-    for (const auto* f : {&g.line3, &g.line5}) {
-      if (!*f || !isShown(f->get())) continue;
-      const std::string& text = (*f)->text();
-      const bool touch = text.find("touch") != std::string::npos || text.find("You touched") != std::string::npos;
-      const bool pick = text.find("pick as many") != std::string::npos || text.find("You picked") != std::string::npos;
-      if (traits_.remote ? touch : pick) fail("the prompt reads \"" + text + "\"");
-    }
+    const char* wrong[] = {traits_.remote ? "touch as many" : "pick as many", traits_.remote ? "You touched" : "You picked"};
+    for (const auto* f : {g.line3.get(), g.line5.get()})
+      if (isShown(f))
+        for (const char* w : wrong)
+          if (f->text().find(w) != std::string::npos) fail("the prompt reads \"" + f->text() + "\"");
   }
 
   void noteReached(AppRun& r) {
@@ -547,13 +634,11 @@ class Watch {
   bool inReward_ = false;
   int gateFilled_ = 0;
   bool gateOpened_ = false;
-  bool checkHandOverGate_ = true;
-  bool checkCardTouches_ = true;
   bool soundsBefore_ = true, musicBefore_ = true, known_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
-// The player. Half of what it does is a child's (or a parent's) sensible next step on the
+// The player. Most of what it does is a child's (or a parent's) sensible next step on the
 // screen it sees; the rest is anything: touches anywhere in every phase, any key, mouse moves
 // and clicks, alert answers, waiting.
 
@@ -648,7 +733,8 @@ class Player {
   }
   double pause() {
     const double p = rng_.unit();
-    if (p < 0.70) return rng_.real(20, 700);
+    if (p < 0.25) return rng_.real(10, 150);  // quick fingers
+    if (p < 0.70) return rng_.real(150, 700);
     if (p < 0.95) return rng_.real(700, 2500);
     return rng_.real(2500, 8000);
   }
@@ -672,32 +758,10 @@ class Player {
   // ---- input devices ----
 
   void touch(TouchPhase phase, double x, double y, int finger) {
-    // A touch on an answer card acts on that card alone: none beneath it takes the touch.
-    struct Flags {
-      bool selected, wrongChoice, touchable;
-      bool operator==(const Flags&) const = default;
-    };
-    int top = 0;
-    std::array<Flags, 6> before{};
-    const bool watchCards = phase == TouchPhase::began && g().buttonsActive.get();
-    if (watchCards) {
-      for (const auto& o : r_->engine->display().touchCandidates({x, y})) {
-        for (int k = 1; k <= 6 && !top; ++k)
-          if (o == app().card(k).group) top = k;
-        if (top) break;
-      }
-      for (int k = 1; k <= 6; ++k) before[k - 1] = {app().card(k).selected, app().card(k).wrongChoice, app().card(k).touchable};
-    }
+    const auto cards = watch_.beforeTouch(*r_, phase, {x, y});
     send(std::string("touch ") + engine::toString(phase) + " " + fmt(x) + "," + fmt(y) + " #" + std::to_string(finger),
          [&] { r_->engine->input().touch(phase, x, y, finger); });
-    // (A question's last pick marks every card, and closes the input gate.)
-    if (watchCards && g().buttonsActive.get() && watch_.checksCardTouches())
-      for (int k = 1; k <= 6; ++k) {
-        const Flags now{app().card(k).selected, app().card(k).wrongChoice, app().card(k).touchable};
-        if (k != top && !(now == before[k - 1]))
-          throw Failure("a touch at " + fmt(x) + "," + fmt(y) + (top ? " on card " + std::to_string(top) : std::string(" on no card")) +
-                        " acted on card " + std::to_string(k));
-      }
+    watch_.afterTouch(*r_, cards);
   }
   void mouse(double x, double y, int clicks) {
     send("mouse " + fmt(x) + "," + fmt(y) + " clicks " + std::to_string(clicks), [&] {
@@ -799,7 +863,7 @@ class Player {
     // The balloons take pops whatever the input gate says.
     if (!gl.balloons.empty() && popBalloon()) return;
     if (!gl.buttonsActive.get()) {
-      wait(rng_.real(100, 600));
+      wait(rng_.real(20, 300));
       return;
     }
     if (s == "title") {
@@ -838,7 +902,7 @@ class Player {
     auto& gl = g();
     if (goal_.empty()) {
       const bool parentsPending = reachable.count("parentsMenu") && !result_.reached.count("parentsMenu");
-      goal_ = (!t_.remote && (parentsPending || rng_.chance(0.25))) ? "parents" : "play";
+      goal_ = (!t_.remote && (parentsPending || rng_.chance(0.35))) ? "parents" : "play";
     }
     if (goal_ == "parents" && isShown(gl.forParentsButton)) {
       goal_ = "";
@@ -910,7 +974,14 @@ class Player {
   // A parent reads the three number words and enters them; now and then one slips.
   void onGate() {
     auto& gl = g();
-    if (rng_.chance(0.04)) return pressAt(gl.halfW + 200, gl.halfH, "outside the gate");
+    std::size_t filled = 0;
+    while (filled < 3 && gl.gateNumbers[filled] && !gl.gateNumbers[filled]->text().empty()) ++filled;
+    // Now and then the parent gives up, more often while a wrong entry shakes, and comes back
+    // at once.
+    if (rng_.chance(filled == 3 ? 0.3 : 0.04)) {
+      goal_ = rng_.chance(0.6) ? "parents" : "";
+      return pressAt(gl.halfW + 200, gl.halfH, "outside the gate");
+    }
     static const std::vector<std::string> words = {"ZERO", "ONE", "TWO",   "THREE", "FOUR",
                                                    "FIVE", "SIX", "SEVEN", "EIGHT", "NINE"};
     std::vector<int> digits;
@@ -918,11 +989,9 @@ class Player {
     for (std::string w; in >> w;)
       for (int d = 0; d < 10; ++d)
         if (words[static_cast<std::size_t>(d)] == w) digits.push_back(d);
-    std::size_t filled = 0;
-    while (filled < 3 && gl.gateNumbers[filled] && !gl.gateNumbers[filled]->text().empty()) ++filled;
-    if (digits.size() != 3 || filled >= 3) return wait(200);
+    if (digits.size() != 3 || filled >= 3) return wait(rng_.real(20, 300));
     int digit = digits[filled];
-    if (rng_.chance(0.08)) digit = (digit + rng_.range(1, 9)) % 10;
+    if (rng_.chance(0.15)) digit = (digit + rng_.range(1, 9)) % 10;
     if (!pressNamed(std::to_string(digit))) wait(100);
   }
 
@@ -951,6 +1020,7 @@ class Player {
         3,                            // an alert answer
         5,                            // a long wait
         4,                            // a burst of taps
+        t_.desktop ? 0.0 : 6.0,       // two fingers at once
     };
     switch (rng_.weighted(weights)) {
       case 0: return touchSomething();
@@ -963,6 +1033,7 @@ class Player {
         return send("alert " + std::to_string(answer), [&] { r_->engine->native().answerAlert(answer); });
       }
       case 5: return wait(rng_.real(3000, 12000));
+      case 7: return twoFingers();
       default: {
         const Point p = randomPoint();
         const int n = rng_.range(2, 5);
@@ -996,6 +1067,26 @@ class Player {
     const double x = rng_.real(std::max(b->xMin, s.xMin), std::min(b->xMax, s.xMax));
     const double y = rng_.real(std::max(b->yMin, s.yMin), std::min(b->yMax, s.yMax));
     pressAt(x, y, "on " + (o->name.empty() ? std::string("an unnamed object") : o->name));
+  }
+
+  // Two fingers down together, on two things that take touches, lifted in either order.
+  void twoFingers() {
+    count("twoFingers");
+    std::vector<engine::ObjectPtr> targets;
+    collect(r_->engine->display().stagePtr(), targets);
+    auto pointOn = [&]() -> Point {
+      if (targets.empty() || rng_.chance(0.2)) return randomPoint();
+      auto b = rng_.pick(targets)->contentBounds();
+      const engine::Box s = screenBox(*r_);
+      if (!b || b->xMax < s.xMin || b->xMin > s.xMax || b->yMax < s.yMin || b->yMin > s.yMax) return randomPoint();
+      return b->center();
+    };
+    const Point a = pointOn(), b = pointOn();
+    touch(TouchPhase::began, a.x, a.y, 1);
+    touch(TouchPhase::began, b.x, b.y, 2);
+    const bool firstUp = rng_.chance(0.5);
+    touch(TouchPhase::ended, firstUp ? a.x : b.x, firstUp ? a.y : b.y, firstUp ? 1 : 2);
+    touch(TouchPhase::ended, firstUp ? b.x : a.x, firstUp ? b.y : a.y, firstUp ? 2 : 1);
   }
 
   // A touch that starts anywhere, may move, and ends, is cancelled or is left unfinished.
@@ -1108,10 +1199,11 @@ const std::vector<BuildMode>& buildModes() {
       {"OuyaNexus", "Ouya", "Nexus Player", "Android", "device", 1920, 1080},
       // The edition whose bundle identifier turns promotion off.
       {"PromotionOff", "Google Play", "Pixel 7", "Android", "device", 1024, 768, true},
-      // Desktops, where the mouse drives the hand; and a TV build on a Windows keyboard.
+      // Desktops, where the mouse drives the hand; and remote builds on a desktop's keyboard.
       {"WindowsDesktop", "Google Play", "Desktop PC", "Win", "device", 1280, 800},
       {"MacDesktop", "Google Play", "MacBookPro18,1", "Mac OS X", "device", 1440, 900},
       {"WindowsTVBuild", "Amazon FTV", "Desktop PC", "Win", "device", 1280, 720},
+      {"MacOuyaBuild", "Ouya", "MacBookPro18,1", "Mac OS X", "device", 1440, 900},
   };
   return modes;
 }

@@ -22,7 +22,7 @@ struct BuildMode {
 };
 
 // Every mode the suite soaks: each store on its usual device and on a TV box, the
-// promotion-off edition, and the two desktops (one of them also with a TV build).
+// promotion-off edition, and the two desktops, also with the remote builds run on them.
 const std::vector<BuildMode>& buildModes();
 
 struct Options {

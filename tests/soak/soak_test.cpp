@@ -29,7 +29,7 @@ double envNumber(const char* name, double fallback) {
 }
 
 constexpr std::uint64_t kSuiteSeed = 20260101;
-constexpr double kSuiteMinutes = 4;
+constexpr double kSuiteMinutes = 30;
 
 class Soak : public testing::TestWithParam<soak::BuildMode> {};
 
