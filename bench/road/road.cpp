@@ -1,5 +1,6 @@
 #include "road/road.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -57,7 +58,15 @@ Player::~Player() {
   fs::remove_all(documents_, ec);
 }
 
-void Player::runTo(double ms) { engine::runUntil(*engine_, engine::msToMicros(ms)); }
+void Player::runTo(double ms) {
+  const engine::Micros target = engine::msToMicros(ms);
+  if (!onFrame) return engine::runUntil(*engine_, target);
+  while (engine_->now() < target) {
+    const std::int64_t frames = engine_->frameCount();
+    engine::runUntil(*engine_, std::min(target, engine::nextFrameAfter(engine_->now())));
+    if (engine_->frameCount() != frames) onFrame();
+  }
+}
 
 bool Player::waitFor(const std::function<bool()>& done, double limitMs) {
   while (!done()) {
@@ -165,12 +174,17 @@ bool playWhackGame(Player& p) {
   if (!p.waitFor([&] { return p.g().currentState.get() == "whackGame" && !p.g().whackGameOver; }, start + 20000))
     return false;
   const double began = p.now();
-  p.moment("whackGrid", began + 1500);
+  bool gridMarked = false;
   // A touch every 400 ms on a right card of the set, while the game's clock runs.
   while (!p.g().whackGameOver) {
     p.runTo(p.now() + 400);
     if (!p.g().buttonsActive.get()) continue;
     const auto right = liveRightCards(p);
+    // The grid with its first set shown, before the first touch.
+    if (!gridMarked && !right.empty()) {
+      p.moment("whackGrid", p.now());
+      gridMarked = true;
+    }
     if (!right.empty() && !p.tap("CARD " + std::to_string(right.front()))) return false;
     if (p.now() > began + 40000) return false;
   }

@@ -57,6 +57,8 @@ class Player {
 
   // Runs the game to an engine time, in ms.
   void runTo(double ms);
+  // When set, called after every frame of engine time the player runs (to draw it).
+  std::function<void()> onFrame;
   // Runs on a millisecond at a time until `done` holds, at most to `limitMs`; false at the limit.
   bool waitFor(const std::function<bool()>& done, double limitMs);
   bool inputOpenIn(const std::string& state) const;

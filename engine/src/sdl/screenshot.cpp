@@ -19,7 +19,7 @@ bool saveScreenshot(Engine& e, const std::filesystem::path& png) {
   bool ok = false;
   if (r) {
     {
-      sdl::Renderer renderer(r, sdl::FontCache::shared());
+      sdl::Renderer renderer(r, sdl::FontCache::shared(), {.surface = surface});
       renderer.draw(e);
       SDL_RenderPresent(r);
     }

@@ -1,12 +1,21 @@
-// The real-time driver: a window, an accelerated renderer (software when there is none),
-// SDL_mixer sound, real alerts and links. Each loop turn moves engine time on by the real time
-// that passed (capped, so a stall does not fire a burst of frames) and draws the frame.
+// The real-time driver: a window, a renderer, SDL_mixer sound, real alerts and links. Each
+// loop turn moves engine time on by the real time that passed (capped, so a stall does not
+// fire a burst of frames) and draws what changed; a frame where nothing moved is neither drawn
+// nor presented.
+//
+// The renderer: SDL's accelerated one where there is a graphics card; otherwise (no device,
+// or OpenGL drawn in software by Mesa's llvmpipe) SDL's software renderer on the window's own
+// surface, which sends only the changed parts to the screen and costs a fraction of OpenGL on
+// the processor. SDL_RENDER_DRIVER (SDL's own setting) picks one by name.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "engine/driver.hpp"
 #include "engine/engine.hpp"
@@ -37,6 +46,55 @@ void syncScreenSize(Engine& e, SDL_Renderer* r) {
     const auto& m = e.display().metrics();
     if (m.pixelWidth != w || m.pixelHeight != h) e.setScreenSize(w, h);
   }
+}
+
+// Whether the machine has a graphics device for OpenGL to use at all.
+bool hasGraphicsDevice() {
+#ifdef __linux__
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().starts_with("card") || entry.path().filename().string().starts_with("renderD"))
+      return true;
+  return std::filesystem::exists("/dev/nvidia0", ec);
+#else
+  return true;
+#endif
+}
+
+// Whether an OpenGL renderer draws in software after all (Mesa's llvmpipe or softpipe).
+bool drawsGlInSoftware(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || !std::string_view(info.name).starts_with("opengl")) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = getString ? reinterpret_cast<const char*>(getString(0x1F01 /* GL_RENDERER */)) : nullptr;
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
+SDL_Renderer* makeRenderer(SDL_Window* window) {
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  bool software = asked && SDL_strcasecmp(asked, "software") == 0;
+  if (!asked && !hasGraphicsDevice()) {
+    log::print("no graphics device: drawing in software");
+    software = true;
+  }
+  if (!software) {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (r && !asked && drawsGlInSoftware(r)) {
+      log::print("OpenGL draws in software here: drawing with SDL's software renderer instead");
+      SDL_DestroyRenderer(r);
+      r = nullptr;
+    } else if (!r) {
+      log::warn(std::string("no accelerated renderer, drawing in software: ") + SDL_GetError());
+    }
+    if (r) return r;
+  }
+  // Straight to the window's surface: SDL would otherwise put a texture on OpenGL in between.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 int showMessageBox(SDL_Window* parent, const Alert& a) {
@@ -82,11 +140,7 @@ int runWindow(Engine& e, const RunOptions& opts) {
     log::error(std::string("cannot open a window: ") + SDL_GetError());
     return 2;
   }
-  w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!w.renderer) {
-    log::warn(std::string("no accelerated renderer, drawing in software: ") + SDL_GetError());
-    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-  }
+  w.renderer = makeRenderer(w.window);
   if (!w.renderer) {
     log::error(std::string("cannot draw: ") + SDL_GetError());
     return 2;
@@ -113,7 +167,7 @@ int runWindow(Engine& e, const RunOptions& opts) {
   for (int i = 0; i < SDL_NumJoysticks(); ++i)
     if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
 
-  sdl::Renderer renderer(w.renderer, sdl::FontCache::shared());
+  sdl::Renderer renderer(w.renderer, sdl::FontCache::shared(), {.retained = true, .window = w.window});
   const auto codes = sdl::keyCodesFor(e.system().platformName);
   auto shots = opts.screenshots;
   std::sort(shots.begin(), shots.end(), [](const Screenshot& a, const Screenshot& b) { return a.ms > b.ms; });
@@ -141,7 +195,12 @@ int runWindow(Engine& e, const RunOptions& opts) {
         case SDL_QUIT: quit = true; break;
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncScreenSize(e, w.renderer);
+          // Uncovered or resized: the screen needs the whole frame again.
+          if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            renderer.invalidate();
           break;
+        case SDL_RENDER_TARGETS_RESET: renderer.invalidate(); break;
+        case SDL_RENDER_DEVICE_RESET: renderer.dropTextures(); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
           const bool down = ev.type == SDL_KEYDOWN;
@@ -239,12 +298,11 @@ int runWindow(Engine& e, const RunOptions& opts) {
     if (opts.runMs && e.now() >= msToMicros(*opts.runMs)) quit = true;
 
     const double drawStart = frameLog.on() ? sdl::FrameLog::monotonicMs() : 0;
-    renderer.draw(e);
-    SDL_RenderPresent(w.renderer);
+    const auto& damage = renderer.draw(e);
+    renderer.present();
     if (frameLog.on() && e.frameCount() != loggedFrames) {
-      const auto& m = e.display().metrics();
-      frameLog.turn(e.getTimer(), e.frameCount() - loggedFrames, true,
-                    static_cast<std::int64_t>(m.pixelWidth) * m.pixelHeight, sdl::FrameLog::monotonicMs() - drawStart);
+      frameLog.turn(e.getTimer(), e.frameCount() - loggedFrames, damage.any(), damage.pixels,
+                    sdl::FrameLog::monotonicMs() - drawStart);
       loggedFrames = e.frameCount();
     }
     // Without vsync, rest until the next frame is due.
