@@ -138,7 +138,9 @@ class History {
   const bool verbose_ = std::getenv("ZINTARA_SOAK_VERBOSE") != nullptr;
 };
 
-// Warnings and errors of the engine and the game while the soak runs.
+// Warnings and errors of the engine and the game while the soak runs. The engine logs an
+// exception that a timer, transition or frame listener let out as an error, so these count
+// as escaped exceptions too.
 class LogWatch {
  public:
   LogWatch() {
@@ -151,10 +153,6 @@ class LogWatch {
   ~LogWatch() {
     engine::log::setObserver({});
     engine::log::setQuiet(false);
-  }
-  void error(std::string what) {
-    std::lock_guard lock(mutex_);
-    errors_.push_back(std::move(what));
   }
   std::vector<std::string> takeErrors() {
     std::lock_guard lock(mutex_);
@@ -995,8 +993,8 @@ class Player {
     if (!pressNamed(std::to_string(digit))) wait(100);
   }
 
+  // A parent flips the switches, tries the links, and leaves.
   void onParentsMenu() {
-    auto& gl = g();
     const double p = rng_.unit();
     if (p < 0.3) return back();
     if (p < 0.8) {
@@ -1005,7 +1003,6 @@ class Player {
       return;
     }
     pressNamed(rng_.pick(std::vector<std::string>{"moreApps", "privacyPolicy", "rateApp"}));
-    (void)gl;
   }
 
   // ---- anything at all ----
@@ -1223,7 +1220,6 @@ Result run(const BuildMode& mode, const Options& options) {
   const double budget = options.engineMinutes * 60000;
   std::uint64_t digest = 1469598103934665603ull;
   const std::int64_t firstEpoch = 1767225600 + static_cast<std::int64_t>(seed % 86400);
-  std::string modeLine;
   try {
     while (result.engineMs < budget) {
       const int launch = result.launches + 1;
@@ -1242,15 +1238,12 @@ Result run(const BuildMode& mode, const Options& options) {
       // fifth start on, the promotion window's schedule never falls on one of them).
       const bool rateDue = launch % 5 == 0 && !rateLinkOpened(documents / "savedData.txt");
       AppRun r(s);
-      // A timer or transition whose callback throws is stopped by the engine: the soak counts
-      // it as an escaped exception.
-      r.engine->timers().setErrorHandler([&logs](const char* what) { logs.error(std::string("a callback failed: ") + what); });
       history.add(0, "launch " + std::to_string(launch));
       r.start();
       watch.beginLaunch(r, launch);
       result.launches = launch;
-      // Short launches visit, long ones play through; the first ones are long enough to reach
-      // the games, and the later ones come often enough to reach the fifth start's window.
+      // Short launches visit, long ones play through; the first is long enough to reach the
+      // games, and the later ones come often enough to reach the fifth start's window.
       const double left = budget - result.engineMs;
       double length = plan.chance(0.45) ? plan.real(100000, 200000) : plan.real(15000, 45000);
       if (launch == 1) length = std::max(length, 150000.0);
