@@ -6,6 +6,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -90,6 +92,71 @@ TEST(HeadlessRunner, BadScriptsAndFlagsStopWithCode2) {
   EXPECT_EQ(r.exec(ZINTARA_SCENE, "--headless --no-such-flag"), 2);
   EXPECT_EQ(r.exec(ZINTARA_SCENE, "--headless --screen 12"), 2);
   EXPECT_EQ(r.exec(ZINTARA_GAME, "--help"), 0);
+}
+
+TEST(HeadlessRunner, EveryBadCommandLineValueStopsWithCode2AndSaysWhy) {
+  Process r;
+  fs::create_directories(r.dir / "folder");
+  writeText(r.dir / "ok.txt", "100 tap button\n");
+  ASSERT_EQ(mkfifo((r.dir / "fifo.txt").c_str(), 0600), 0);
+  const std::string dir = r.dir.path().string();
+  struct Case {
+    std::string args;
+    std::string says;  // a part of the message on standard error; empty: the run succeeds
+    // Bounds on the run, so that a runner that blocks on a FIFO or reads /dev/zero for ever
+    // fails the case instead of hanging the suite or filling the machine's memory.
+    std::string bounds = "ulimit -v 4000000; timeout 20";
+  };
+  const std::vector<Case> cases = {
+      {"--run-ms -5", "--run-ms -5: needs a number of milliseconds"},
+      {"--run-ms nan", "--run-ms nan: needs a number"},
+      {"--run-ms inf", "--run-ms inf: needs a number"},
+      {"--run-ms 1e308", "--run-ms 1e308: needs a number"},
+      {"--run-ms 100abc", "--run-ms 100abc: needs a number"},
+      {"--run-ms ' 5'", "--run-ms  5: needs a number"},
+      {"--run-ms", "--run-ms needs a value"},
+      {"--screen 1024x768x5", "--screen 1024x768x5: needs WxH"},
+      {"--screen 0x768", "--screen 0x768: needs WxH"},
+      {"--screen -1024x768", "--screen -1024x768: needs WxH"},
+      {"--screen 1024.5x768", "--screen 1024.5x768: needs WxH"},
+      {"--epoch 1e9", "--epoch 1e9: needs whole seconds"},
+      {"--epoch 9223372036854775807", "--epoch 9223372036854775807: needs whole seconds"},
+      {"--epoch 99999999999999999999", "--epoch 99999999999999999999: needs whole seconds"},
+      {"--epoch -1", "--epoch -1: needs whole seconds"},
+      {"--screenshot nan:s.png", "--screenshot nan:s.png: needs MS:FILE"},
+      {"--screenshot -5:s.png", "--screenshot -5:s.png: needs MS:FILE"},
+      {"--screenshot 100", "--screenshot 100: needs MS:FILE"},
+      {"--screenshot 100:", "--screenshot 100:: needs MS:FILE"},
+      {"--screenshot 100:/nonexistent-zintara/s.png", "cannot be written: no folder /nonexistent-zintara"},
+      {"--screenshot 100:" + dir + "/folder", "cannot be written: a folder"},
+      {"--script " + dir + "/folder", "--script " + dir + "/folder: not a regular file"},
+      {"--script " + dir + "/fifo.txt", "not a regular file"},
+      {"--script " + dir + "/none.txt", "No such file or directory"},
+      {"--script /dev/zero", "not a regular file"},
+      {"--trace " + dir + "/folder", "--trace " + dir + "/folder cannot be written: a folder"},
+      {"--trace /nonexistent-zintara/t.jsonl", "cannot be written: no folder"},
+      {"--environment phone", "--environment phone: is simulator or device"},
+      {"--headless=yes", "--headless takes no value"},
+      {"stray", "unknown flag stray"},
+      // Writes that fail only once the run is under way stop it with the same code.
+      {"--trace /dev/full --script " + dir + "/ok.txt", "--trace /dev/full: the trace could not be written in full"},
+      {"--screenshot 100:/proc/zintara-shot.png", "screenshot: cannot write /proc/zintara-shot.png"},
+      // Values at the edges of their ranges are good.
+      {"--run-ms 0", ""},
+      {"--run-ms=150.5 --epoch 0 --screen 64x64", ""},
+      {"--epoch 253402300799 --screen 16384x64", ""},
+      {"--script " + dir + "/ok.txt --screenshot 0:" + dir + "/s.png", ""},
+  };
+  for (const Case& c : cases) {
+    const int rc = r.exec(ZINTARA_SCENE, "--headless --run-ms 200 " + c.args, c.bounds);
+    const std::string out = r.output();
+    if (c.says.empty()) {
+      EXPECT_EQ(rc, 0) << c.args << "\n" << out;
+    } else {
+      EXPECT_EQ(rc, 2) << c.args << "\n" << out;
+      EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
+    }
+  }
 }
 
 TEST(HeadlessRunner, TheGameRunsAndTakesAScreenshot) {

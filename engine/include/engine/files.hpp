@@ -51,6 +51,11 @@ class Files {
   std::filesystem::path resources_, documents_;
 };
 
+// The whole text of a regular file of at most `maxBytes`, opened without blocking; nothing
+// for a missing file, and nothing with a log line for a FIFO, a device, a folder or a larger
+// file. (`Files::readText` reads its folders' files this way; the runner its input scripts.)
+std::optional<std::string> readRegularFile(const std::filesystem::path& file, std::size_t maxBytes);
+
 // Failure injection for tests: the write fails once this many bytes have been written.
 struct WriteFault {
   std::size_t failAfterBytes = 0;

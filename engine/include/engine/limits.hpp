@@ -1,5 +1,6 @@
 #pragma once
-// Limits on what the game takes from its documents folder and from the network.
+// Limits on what the game takes from its documents folder, the network, its command line and
+// its input scripts.
 
 #include <cstddef>
 
@@ -9,5 +10,9 @@ namespace engine {
 inline constexpr std::size_t kMaxDocumentBytes = std::size_t{8} << 20;  // 8 MiB
 // The deepest nesting of arrays and objects a JSON document may have.
 inline constexpr int kMaxDocumentDepth = 64;
+
+// The latest engine time, in ms, that a command line or a script may name (about 31 years):
+// far more than any run needs, far less than engine time can hold.
+inline constexpr double kMaxEngineMs = 1e12;
 
 }  // namespace engine

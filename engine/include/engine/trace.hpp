@@ -36,6 +36,9 @@ class Trace {
   Trace& operator=(const Trace&) = delete;
 
   bool openFile(const std::filesystem::path& path);
+  // Whether the trace file could not be opened, or a line of it could not be written (the
+  // first failure is logged; the trace then goes on in memory only).
+  bool failed() const { return failed_; }
   void setClock(std::function<Micros()> clock) { clock_ = std::move(clock); }
   void setCapture(bool on) { capture_ = on; }
   // Whether transitions and labelled timers write their rows.
@@ -51,6 +54,8 @@ class Trace {
 
  private:
   std::FILE* file_ = nullptr;
+  std::filesystem::path path_;
+  bool failed_ = false;
   bool capture_ = false;
   bool animations_ = false;
   std::function<Micros()> clock_;

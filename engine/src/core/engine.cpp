@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "engine/log.hpp"
 
@@ -44,7 +45,13 @@ Engine::~Engine() {
 }
 
 std::int64_t Engine::wallClockSeconds() const {
-  if (config_.epoch) return *config_.epoch + sched_.now() / 1'000'000;
+  if (config_.epoch) {
+    std::int64_t s = 0;
+    // The command line keeps the epoch in range; a configuration made in code saturates.
+    if (__builtin_add_overflow(*config_.epoch, sched_.now() / 1'000'000, &s))
+      return *config_.epoch < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return s;
+  }
   return static_cast<std::int64_t>(std::time(nullptr));
 }
 

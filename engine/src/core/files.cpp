@@ -56,11 +56,15 @@ bool Files::exists(std::string_view name, BaseDir base) const {
 std::optional<std::string> Files::readText(std::string_view name, BaseDir base, std::size_t maxBytes) const {
   auto p = pathFor(name, base);
   if (!p) return std::nullopt;
+  return readRegularFile(*p, maxBytes);
+}
+
+std::optional<std::string> readRegularFile(const fs::path& file, std::size_t maxBytes) {
   // Opened without blocking, so that a FIFO with no writer returns at once; the descriptor
   // itself is then checked, so nothing can be swapped in between a check and the open.
-  const int fd = ::open(p->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) log::warn("cannot read " + p->string() + ": " + std::strerror(errno));
+    if (errno != ENOENT && errno != ENOTDIR) log::warn("cannot read " + file.string() + ": " + std::strerror(errno));
     return std::nullopt;
   }
   struct Closer {
@@ -69,7 +73,7 @@ std::optional<std::string> Files::readText(std::string_view name, BaseDir base, 
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    log::warn("cannot read " + p->string() + ": " + std::strerror(errno));
+    log::warn("cannot read " + file.string() + ": " + std::strerror(errno));
     return std::nullopt;
   }
   if (!S_ISREG(st.st_mode)) {
@@ -78,11 +82,11 @@ std::optional<std::string> Files::readText(std::string_view name, BaseDir base, 
                        : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
                        : S_ISSOCK(st.st_mode) ? "a socket"
                                               : "not a regular file";
-    log::warn(p->string() + " is " + kind + ", not a regular file; it is not read");
+    log::warn(file.string() + " is " + kind + ", not a regular file; it is not read");
     return std::nullopt;
   }
   auto tooLarge = [&] {
-    log::warn(p->string() + " is larger than " + std::to_string(maxBytes) + " bytes; it is not read");
+    log::warn(file.string() + " is larger than " + std::to_string(maxBytes) + " bytes; it is not read");
     return std::nullopt;
   };
   if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
@@ -98,7 +102,7 @@ std::optional<std::string> Files::readText(std::string_view name, BaseDir base, 
     const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      log::warn("cannot read " + p->string() + ": " + std::strerror(errno));
+      log::warn("cannot read " + file.string() + ": " + std::strerror(errno));
       return std::nullopt;
     }
     if (n == 0) break;

@@ -1,6 +1,8 @@
 #include "engine/trace.hpp"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "engine/log.hpp"
 
@@ -12,8 +14,12 @@ Trace::~Trace() {
 
 bool Trace::openFile(const std::filesystem::path& path) {
   if (file_) std::fclose(file_);
+  path_ = path;
   file_ = std::fopen(path.c_str(), "w");
-  if (!file_) log::warn("cannot open the trace file " + path.string());
+  if (!file_) {
+    log::error("cannot open the trace file " + path.string() + ": " + std::strerror(errno));
+    failed_ = true;
+  }
   return file_ != nullptr;
 }
 
@@ -29,9 +35,13 @@ void Trace::emit(std::string_view ev, const Fields& fields) {
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
   if (file_) {
     const std::string s = line.dump(-1, ' ', false, Fields::error_handler_t::replace);
-    std::fputs(s.c_str(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
+    const bool written = std::fputs(s.c_str(), file_) >= 0 && std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
+    if (!written) {
+      log::error("cannot write the trace file " + path_.string() + ": " + std::strerror(errno));
+      std::fclose(file_);
+      file_ = nullptr;
+      failed_ = true;
+    }
   }
   if (capture_) events_.push_back(std::move(line));
 }

@@ -55,7 +55,7 @@ int runHeadless(Engine& e, const RunOptions& opts) {
     }
     runUntil(e, at);
     if (e.native().exitRequested()) break;
-    if (!saveScreenshot(e, s.file)) rc = 1;
+    if (!saveScreenshot(e, s.file)) rc = 2;  // an output that cannot be written, as a bad flag
   }
   runUntil(e, end);
   return rc;

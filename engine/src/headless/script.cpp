@@ -1,11 +1,13 @@
 // Input scripts: parsed once, then replayed as scheduled events in engine time.
 
 #include <cmath>
-#include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/driver.hpp"
 #include "engine/engine.hpp"
+#include "engine/files.hpp"
+#include "engine/limits.hpp"
 #include "engine/log.hpp"
 #include "sdl/keys.hpp"
 
@@ -21,6 +23,15 @@ bool toNumber(const std::string& s, double& out) {
   } catch (...) {
     return false;
   }
+}
+
+// A whole number that an int holds ("19", "-1"; not "19.5" or "1e300").
+bool toInt(const std::string& s, int& out) {
+  double v = 0;
+  if (!toNumber(s, v) || v != std::floor(v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    return false;
+  out = static_cast<int>(v);
+  return true;
 }
 
 std::string trim(std::string s) {
@@ -51,12 +62,14 @@ std::optional<std::vector<ScriptEvent>> parseScript(const std::string& text, std
     ScriptEvent ev;
     ev.line = lineNo;
     words >> msText >> ev.verb;
-    if (!toNumber(msText, ev.ms) || ev.ms < 0) return bad("the time must be a number of milliseconds");
+    if (!toNumber(msText, ev.ms) || ev.ms < 0 || ev.ms > kMaxEngineMs)
+      return bad("the time must be a number of milliseconds from 0 to 1e12");
     std::string w;
     while (words >> w) ev.args.push_back(w);
     const auto verbAt = line.find(ev.verb, msText.size());
     ev.rest = trim(line.substr(verbAt + ev.verb.size()));
     double num = 0;
+    int whole = 0;
     if (ev.verb == "tap") {
       if (ev.rest.empty()) return bad("tap needs the name of an object");
     } else if (ev.verb == "touch") {
@@ -68,12 +81,13 @@ std::optional<std::vector<ScriptEvent>> parseScript(const std::string& text, std
     } else if (ev.verb == "key") {
       if (ev.args.size() < 2 || ev.args.size() > 3) return bad("key needs a key name, down or up, and maybe a code");
       if (ev.args[1] != "down" && ev.args[1] != "up") return bad("the key phase must be down or up");
-      if (ev.args.size() == 3 && !toNumber(ev.args[2], num)) return bad("the native key code must be a number");
+      if (ev.args.size() == 3 && !toInt(ev.args[2], whole)) return bad("the native key code must be a whole number");
     } else if (ev.verb == "mouse") {
-      if (ev.args.size() != 3 || !toNumber(ev.args[0], num) || !toNumber(ev.args[1], num) || !toNumber(ev.args[2], num))
+      if (ev.args.size() != 3 || !toNumber(ev.args[0], num) || !toNumber(ev.args[1], num) || !toInt(ev.args[2], whole) ||
+          whole < 0)
         return bad("mouse needs x, y and a click count");
     } else if (ev.verb == "alert") {
-      if (ev.args.size() != 1 || !toNumber(ev.args[0], num)) return bad("alert needs a button number");
+      if (ev.args.size() != 1 || !toInt(ev.args[0], whole)) return bad("alert needs a button number");
     } else {
       return bad("unknown verb \"" + ev.verb + "\"");
     }
@@ -125,15 +139,15 @@ void scheduleScript(Engine& e, const std::vector<ScriptEvent>& events) {
 }
 
 bool loadScript(Engine& e, const std::filesystem::path& file, double* lastMs) {
-  std::ifstream in(file);
-  if (!in) {
+  // A regular file only, of a size a script can have (a FIFO or /dev/zero would never end).
+  constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20;
+  const auto text = readRegularFile(file, kMaxScriptBytes);
+  if (!text) {
     log::error("cannot read the input script " + file.string());
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   std::string error;
-  auto events = parseScript(ss.str(), error);
+  auto events = parseScript(*text, error);
   if (!events) {
     log::error(file.string() + ": " + error);
     return false;

@@ -290,7 +290,7 @@ int runWindow(Engine& e, const RunOptions& opts) {
     // Screenshots are taken at their exact engine time.
     while (!shots.empty() && msToMicros(shots.back().ms) <= target) {
       e.advanceTo(msToMicros(shots.back().ms));
-      if (!saveScreenshot(e, shots.back().file)) rc = 1;
+      if (!saveScreenshot(e, shots.back().file)) rc = 2;  // as a bad flag
       shots.pop_back();
     }
     e.advanceTo(target);
