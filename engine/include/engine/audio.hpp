@@ -39,6 +39,9 @@ class AudioSink {
   // part-way when the sink is attached while the model already plays it.
   virtual void play(int channel, const std::filesystem::path& file, int loops, double volume, Micros from) = 0;
   virtual void stop(int channel) = 0;
+  // A sound the app has loaded and may play (sounds load long before they play): the sink may
+  // get it ready now. `duration` is one pass of it.
+  virtual void preload(const std::filesystem::path& /*file*/, Micros /*duration*/) {}
   virtual void setVolume(int channel, double volume) = 0;
   virtual void playSystemSound(const std::filesystem::path& file) = 0;
   virtual void stopSystemSound() = 0;

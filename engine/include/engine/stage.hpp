@@ -28,6 +28,7 @@ class Display {
   Display(Files& files, int pixelWidth, int pixelHeight);
 
   Group& stage() { return *stage_; }
+  const Group& stage() const { return *stage_; }
   const std::shared_ptr<Group>& stagePtr() const { return stage_; }
 
   // Factories. A null parent means the stage; the new object goes on top.

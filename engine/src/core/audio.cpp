@@ -50,6 +50,7 @@ SoundHandle Audio::loadSound(const std::string& path) {
   }
   const int id = nextSound_++;
   sounds_[id] = Sound{*full, path, *d};
+  if (sink_) sink_->preload(*full, *d);
   return SoundHandle{id};
 }
 
@@ -103,6 +104,8 @@ void Audio::setSink(AudioSink* sink) {
     const int loops = c.loops < 0 ? -1 : c.loops - static_cast<int>(pass);
     sink_->play(ch, s.file, loops, c.volume, from);
   }
+  // Then everything the app has loaded, in the order it was loaded.
+  for (const auto& [id, s] : sounds_) sink_->preload(s.file, s.duration);
 }
 
 void Audio::stop(int channel) {

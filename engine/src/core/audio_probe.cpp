@@ -134,9 +134,14 @@ std::optional<Micros> mp3Duration(const std::vector<unsigned char>& d) {
 }  // namespace
 
 std::optional<Micros> probeAudioDuration(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In one read: the start script probes every sound the game has.
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return std::nullopt;
+  std::vector<unsigned char> d(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(d.data()), size)) return std::nullopt;
   if (auto w = wavDuration(d)) return w;
   return mp3Duration(d);
 }

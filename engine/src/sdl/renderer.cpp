@@ -14,7 +14,14 @@ namespace engine::sdl {
 
 namespace {
 
-constexpr std::size_t kImageBudget = 256u << 20;  // decoded pictures kept on the card
+// Decoded pictures kept as textures; past it the least recently drawn go, never one that the
+// frame draws.
+constexpr std::size_t kImageBudget = 48u << 20;
+// Pictures decoded ahead and not drawn yet, at most: the small pictures of every screen (the
+// cards, the buttons, the words). A picture parked just off the screen is always decoded ahead.
+constexpr std::size_t kPrefetchRoom = 8u << 20;
+// Textures made of pictures decoded ahead, per frame, so that making them never holds up one.
+constexpr std::size_t kUploadsPerFrame = 2;
 constexpr std::size_t kTextBudget = 32u << 20;
 // Pictures stretched to the size they are drawn at (software renderer): the backdrops, the
 // cards, the words... A picture that changes size every frame passes through quickly.
@@ -35,6 +42,19 @@ struct Placement {
   double angle;
   SDL_RendererFlip flip;
 };
+
+// Whether a w x h picture centred under the transform (in pixels) lies wholly off the screen.
+bool offScreen(const Affine& px, double w, double h, const ScreenMetrics& m) {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const Point c : {Point{-w / 2, -h / 2}, Point{w / 2, -h / 2}, Point{w / 2, h / 2}, Point{-w / 2, h / 2}}) {
+    const Point q = px.apply(c);
+    x0 = std::min(x0, q.x);
+    y0 = std::min(y0, q.y);
+    x1 = std::max(x1, q.x);
+    y1 = std::max(y1, q.y);
+  }
+  return x1 <= 0 || y1 <= 0 || x0 >= m.pixelWidth || y0 >= m.pixelHeight;
+}
 
 Placement place(const Affine& m, double w, double h) {
   const double sx = std::hypot(m.a, m.b);
@@ -289,9 +309,10 @@ Renderer::Tex* Renderer::imageTexture(const std::string& file) {
     return &it->second;
   }
   if (missing_.count(file)) return nullptr;
-  SDL_Surface* s = IMG_Load(file.c_str());
+  std::string error;
+  SDL_Surface* s = pictures_ ? pictures_->take(file, &error) : IMG_Load(file.c_str());
   if (!s) {
-    log::warn("cannot decode the picture " + file + ": " + IMG_GetError());
+    log::warn("cannot decode the picture " + file + ": " + (pictures_ ? error : std::string(IMG_GetError())));
     missing_[file] = true;
     return nullptr;
   }
@@ -492,7 +513,15 @@ void Renderer::build(Engine& engine) {
     const Color& c = item.color;
     switch (o->kind()) {
       case ObjectKind::image: {
-        Tex* t = imageTexture(static_cast<const Image*>(o)->file());
+        // A picture parked off the screen draws nothing, so it need not be decoded before it
+        // comes into view: the worker decodes it meanwhile.
+        const std::string& file = static_cast<const Image*>(o)->file();
+        if (pictures_ && offScreen(px, o->width(), o->height(), m)) {
+          if (!file.empty() && !images_.count(file) && !missing_.count(file))
+            pictures_->request(file, pictures_->decodedBytes(file));
+          break;
+        }
+        Tex* t = imageTexture(file);
         if (!t) break;
         addTexture(o, 0, *t, px, o->width(), o->height(), c);
         ++stats_.images;
@@ -741,10 +770,32 @@ const Renderer::Damage& Renderer::draw(Engine& engine) {
   valid_ = opt_.retained;
   prev_.swap(cmds_);
   evictScaled();
+  if (pictures_) warm(engine);
   stats_.commands = prev_.size();
   stats_.textureBytes = imageBytes_ + textBytes_;
   stats_.scaledBytes = scaledBytes_;
   return damage_;
+}
+
+void Renderer::warm(Engine& e) {
+  std::string file;
+  for (std::size_t n = 0; n < kUploadsPerFrame && pictures_->nextReady(file); ++n) {
+    if (images_.count(file)) {
+      if (SDL_Surface* s = pictures_->take(file)) SDL_FreeSurface(s);
+      continue;
+    }
+    // Made now, kept as the least recently drawn: it goes first if the budget needs room.
+    if (Tex* t = imageTexture(file)) {
+      imageLru_.splice(imageLru_.end(), imageLru_, t->lru);
+      t->usedInFrame = 0;
+    }
+  }
+  std::size_t undrawn = 0;
+  for (const auto& [f, t] : images_)
+    if (t.usedInFrame == 0) undrawn += t.bytes;
+  if (undrawn < kPrefetchRoom)
+    pictures_->requestFrom(e.display(), kPrefetchRoom - undrawn,
+                           [this](const std::string& f) { return images_.count(f) != 0 || missing_.count(f) != 0; });
 }
 
 bool Renderer::readPixels(std::vector<Uint32>& out) {

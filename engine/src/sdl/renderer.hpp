@@ -22,6 +22,7 @@
 
 #include "engine/display.hpp"
 #include "sdl/fonts.hpp"
+#include "sdl/picture_loader.hpp"
 
 namespace engine {
 class Engine;
@@ -62,6 +63,9 @@ class Renderer {
   void present();
   // The next draw draws everything (the window was uncovered or resized, the device reset).
   void invalidate() { valid_ = false; }
+  // Pictures come decoded from here (a window's renderer): those the display list holds are
+  // decoded ahead on its worker, as far as the texture budget allows.
+  void setPictureLoader(PictureLoader* loader) { pictures_ = loader; }
   // Forgets every texture (after the render device was lost).
   void dropTextures();
   // What the target shows after the last draw, as ARGB8888 pixels, row by row; waits for the
@@ -127,9 +131,12 @@ class Renderer {
   // The picture at a drawn size, stretched once (software renderer on a retained target).
   SDL_Texture* scaledTexture(const Cmd& c, int w, int h);
   void evictScaled();
+  // Makes textures of pictures decoded ahead, a few a frame, and asks for more.
+  void warm(Engine& e);
   SDL_Texture* canvas();
 
   SDL_Renderer* r_;
+  PictureLoader* pictures_ = nullptr;
   Options opt_;
   bool software_ = false;
   FontCache& fonts_;

@@ -11,8 +11,6 @@ extern "C" {
 
 namespace engine::sdl {
 
-namespace {
-
 std::string avError(int code) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
   av_strerror(code, buf, sizeof buf);
@@ -146,12 +144,12 @@ class AvVideo : public VideoSource {
   bool havePending_ = false, eof_ = false, draining_ = false;
 };
 
-}  // namespace
-
-std::unique_ptr<VideoSource> openVideo(const std::string& file, std::string& error) {
-  auto v = std::make_unique<AvVideo>();
-  if (!v->open(file, error)) return nullptr;
-  return v;
-}
-
 }  // namespace engine::sdl
+
+// The module's one entry point (see video_av.hpp): a new video the caller owns, or null.
+extern "C" __attribute__((visibility("default"))) engine::VideoSource* zintaraOpenVideo(const std::string& file,
+                                                                                       std::string& error) {
+  auto v = std::make_unique<engine::sdl::AvVideo>();
+  if (!v->open(file, error)) return nullptr;
+  return v.release();
+}

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "engine/driver.hpp"
 #include "engine/engine.hpp"
@@ -23,7 +24,9 @@
 #include "sdl/frame_log.hpp"
 #include "sdl/keys.hpp"
 #include "sdl/mixer_sink.hpp"
+#include "sdl/picture_loader.hpp"
 #include "sdl/renderer.hpp"
+#include "sdl/video_av.hpp"
 
 namespace engine {
 
@@ -119,6 +122,13 @@ int showMessageBox(SDL_Window* parent, const Alert& a) {
 }  // namespace
 
 int runWindow(Engine& e, const RunOptions& opts) {
+  // The first frame's pictures are decoded while SDL opens the window and its renderer.
+  sdl::PictureLoader pictures;
+  for (const DrawItem& item : e.display().drawList())
+    if (item.object->kind() == ObjectKind::image) {
+      const std::string& file = static_cast<const Image*>(item.object)->file();
+      pictures.request(file, pictures.decodedBytes(file));
+    }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     log::error(std::string("cannot open a window: ") + SDL_GetError());
     return 2;
@@ -168,11 +178,19 @@ int runWindow(Engine& e, const RunOptions& opts) {
     if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
 
   sdl::Renderer renderer(w.renderer, sdl::FontCache::shared(), {.retained = true, .window = w.window});
+  renderer.setPictureLoader(&pictures);
   const auto codes = sdl::keyCodesFor(e.system().platformName);
   auto shots = opts.screenshots;
   std::sort(shots.begin(), shots.end(), [](const Screenshot& a, const Screenshot& b) { return a.ms > b.ms; });
 
   sdl::FrameLog frameLog;
+  std::thread videoModule;
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  } joinVideoModule{videoModule};
   if (frameLog.on()) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(w.renderer, &info);
@@ -305,6 +323,9 @@ int runWindow(Engine& e, const RunOptions& opts) {
                     sdl::FrameLog::monotonicMs() - drawStart);
       loggedFrames = e.frameCount();
     }
+    // Once the first frame shows, the video decoder loads on the side, ready for the first
+    // promotion window.
+    if (!videoModule.joinable()) videoModule = std::thread([] { sdl::loadVideoModule(); });
     // Without vsync, rest until the next frame is due.
     const Micros wait = nextFrameAfter(e.now()) - e.now();
     const Uint64 spent = SDL_GetPerformanceCounter() - nowCount;
