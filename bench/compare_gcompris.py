@@ -10,7 +10,8 @@ at its menu and in the colours activity.
 
 Needs: xvfb, python3-xlib, and for the comparison gcompris-qt (apt-get install gcompris-qt).
 
-    bench/compare_gcompris.py [--game build/zintara] [--before OTHER_BUILD/zintara] [--runs 5] [--software]
+    bench/compare_gcompris.py [--game build/zintara] [--before OTHER_BUILD/zintara] [--runs 5]
+                              [--renderer default|software|opengl]
 
 With --before, an earlier build of the game is measured in the same runs (its own column).
 """
@@ -83,8 +84,8 @@ def run_game(args, game, disp_name, disp, home, question):
         json.dump(play_script.SAVED, f)
     frames = os.path.join(home, "frames.txt")
     env = dict(os.environ, DISPLAY=disp_name, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy", ZINTARA_FRAME_LOG=frames)
-    if args.software:
-        env.update(SDL_RENDER_DRIVER="software", SDL_FRAMEBUFFER_ACCELERATION="0")
+    if args.renderer != "default":
+        env["SDL_RENDER_DRIVER"] = args.renderer
     script = os.path.join(home, "s.txt")
     with open(script, "w") as f:
         f.write("3200 tap play\n6700 tap colors\n")
@@ -117,7 +118,9 @@ def run_game(args, game, disp_name, disp, home, question):
 def run_gcompris(args, disp_name, disp, home, activity):
     env = dict(os.environ, DISPLAY=disp_name, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"))
-    cmd = [GCOMPRIS, "-w", "-m", "--software-renderer" if args.software else "--opengl-renderer"]
+    cmd = [GCOMPRIS, "-w", "-m"]
+    if args.renderer != "default":
+        cmd.append("--%s-renderer" % args.renderer)
     if activity:
         cmd += ["--launch", "colors"]
     t0 = time.monotonic_ns()
@@ -140,7 +143,8 @@ def main():
     ap.add_argument("--before", default="", help="an earlier build of the game, measured beside it")
     ap.add_argument("--resources", default="", help="the game's content (default: the build's)")
     ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--software", action="store_true", help="both programs with their software renderers")
+    ap.add_argument("--renderer", choices=("default", "software", "opengl"), default="default",
+                    help="what both programs draw with (default: what each picks)")
     ap.add_argument("--no-gcompris", action="store_true")
     args = ap.parse_args()
     have_gcompris = not args.no_gcompris and os.path.exists(GCOMPRIS)
@@ -181,7 +185,7 @@ def main():
     def cell(v, fmt):
         return fmt % v if v is not None else "-"
 
-    renderer = "software renderers" if args.software else "default renderers"
+    renderer = "%s renderers" % args.renderer
     print("| figure (%s, median of %d) | game before | game | GCompris | ratio |" % (renderer, args.runs))
     print("|---|---|---|---|---|")
     rows = (("launch -> first frame, seen on the screen", "first_paint_ms", "%.0f ms"),

@@ -9,7 +9,7 @@ Runs the game (median of --runs launches) with an input script, and reports:
 The game writes one line per presented frame when ZINTARA_FRAME_LOG is set; its trace says
 which screen shows when. Without a script it makes one with bench/play_script.py.
 
-    bench/load_probe.py [--game build/zintara] [--runs 5] [--script FILE] [--software]
+    bench/load_probe.py [--game build/zintara] [--runs 5] [--script FILE] [--renderer software|opengl]
 """
 
 import argparse
@@ -63,8 +63,8 @@ def one_run(args, display, script, run_ms):
         trace_path = os.path.join(d, "t.jsonl")
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER=args.audio,
                    ZINTARA_FRAME_LOG=frames_path)
-        if args.software:
-            env["SDL_RENDER_DRIVER"] = "software"  # (the game then draws without OpenGL)
+        if args.renderer != "default":
+            env["SDL_RENDER_DRIVER"] = args.renderer
         if args.audio == "disk":
             env["SDL_DISKAUDIOFILE"] = os.path.join(d, "audio.raw")
         cmd = [args.game, "--screen", "1280x720", "--documents", docs, "--epoch", str(play_script.EPOCH),
@@ -150,7 +150,8 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--script", default="", help="an input script (default: play to the end of the first reward)")
     ap.add_argument("--run-ms", type=float, default=0, help="stop then (default: 1.5 s after the first reward)")
-    ap.add_argument("--software", action="store_true", help="the software renderer")
+    ap.add_argument("--renderer", choices=("default", "software", "opengl"), default="default",
+                    help="what the game draws with (default: what it picks)")
     ap.add_argument("--audio", default="dummy", help="SDL audio driver: dummy or disk")
     ap.add_argument("--json", default="", help="also write every run's figures here")
     args = ap.parse_args()
