@@ -28,6 +28,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import measure  # noqa: E402
 import play_script  # noqa: E402
 
 try:
@@ -39,29 +40,9 @@ GCOMPRIS = shutil.which("gcompris-qt") or "/usr/games/gcompris-qt"
 W, H = 1280, 720
 
 
-def start_xvfb():
-    for n in range(140, 200):
-        if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
-            continue
-        p = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (W, H), "-br", "-nolisten", "tcp"],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(200):
-            if os.path.exists("/tmp/.X11-unix/X%d" % n):
-                return p, ":%d" % n
-            time.sleep(0.02)
-        p.kill()
-    sys.exit("compare_gcompris: cannot start Xvfb")
-
-
 def rss_mib(pid):
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1]) / 1024
-    except OSError:
-        return None
-    return None
+    kib = measure.rss_kib(pid)
+    return kib / 1024 if kib is not None else None
 
 
 def first_paint(disp, t0, proc, timeout=30):
@@ -108,9 +89,10 @@ def run_game(args, game, disp_name, disp, home, question):
     p.wait()
     try:
         with open(frames) as f:
-            first = json.loads(f.readline())
+            # The first turn of the loop (a line about the window comes before it).
+            first = next(r for r in map(json.loads, f) if "mono" in r)
             out["first_frame_ms"] = first["mono"] - t0 / 1e6
-    except (OSError, ValueError, KeyError):
+    except (OSError, ValueError, StopIteration):
         pass
     return out
 
@@ -150,7 +132,8 @@ def main():
     have_gcompris = not args.no_gcompris and os.path.exists(GCOMPRIS)
     if not have_gcompris and not args.no_gcompris:
         print("(gcompris-qt is not installed: apt-get install gcompris-qt; the game alone)", file=sys.stderr)
-    xvfb, name = start_xvfb()
+    xvfb = measure.Xvfb(W, H, options=["-br"]).__enter__()  # a black root: the first paint shows
+    name = xvfb.display
     disp = xdisplay.Display(name)
     results = {"game": [], "before": [], "gcompris": []}
     home = tempfile.mkdtemp()
@@ -174,8 +157,7 @@ def main():
                 print("gcompris run %d: %s" % (i + 1, c), file=sys.stderr)
     finally:
         disp.close()
-        xvfb.terminate()
-        xvfb.wait()
+        xvfb.__exit__(None, None, None)
         shutil.rmtree(home, ignore_errors=True)
 
     def med(who, key):

@@ -16,7 +16,6 @@ import argparse
 import json
 import os
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -25,32 +24,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import measure  # noqa: E402
 import play_script  # noqa: E402
-
-
-def start_xvfb(size):
-    for n in range(91, 140):
-        if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
-            continue
-        p = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", size + "x24", "-nolisten", "tcp"],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists("/tmp/.X11-unix/X%d" % n):
-                return p, ":%d" % n
-            time.sleep(0.05)
-        p.kill()
-    sys.exit("load_probe: cannot start Xvfb")
-
-
-def rss_kib(pid):
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-    except OSError:
-        return None
-    return None
 
 
 def one_run(args, display, script, run_ms):
@@ -76,7 +51,7 @@ def one_run(args, display, script, run_ms):
         p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         samples = []  # (monotonic us, KiB)
         while p.poll() is None:
-            r = rss_kib(p.pid)
+            r = measure.rss_kib(p.pid)
             if r:
                 samples.append((time.monotonic_ns() // 1000, r))
             time.sleep(0.05)
@@ -169,19 +144,15 @@ def main():
             head = f.readline()
         end_ms = float(head.split(" at ")[1].split()[0]) if "first reward ends" in head else float("inf")
         run_ms = args.run_ms or (end_ms + 1500 if end_ms != float("inf") else 60000)
-        xvfb, display = start_xvfb("1280x720")
-        try:
+        with measure.Xvfb(1280, 720) as xvfb:
             results = []
             for i in range(args.runs):
-                t0, frames, samples, trace, audio = one_run(args, display, script, run_ms)
+                t0, frames, samples, trace, audio = one_run(args, xvfb.display, script, run_ms)
                 r = analyse(t0, frames, samples, trace, end_ms)
                 r["audio_bytes"] = audio
                 results.append(r)
                 print("run %d: %s" % (i + 1, json.dumps({k: (round(v, 1) if isinstance(v, float) else v)
                                                          for k, v in r.items()})), file=sys.stderr)
-        finally:
-            xvfb.send_signal(signal.SIGTERM)
-            xvfb.wait()
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 

@@ -13,8 +13,9 @@ CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 class Xvfb:
     """A private X server (Xvfb) on a free display, for the life of a `with` block."""
 
-    def __init__(self, width=1280, height=720, depth=24):
+    def __init__(self, width=1280, height=720, depth=24, options=()):
         self.size = (width, height, depth)
+        self.options = list(options)  # more of Xvfb's flags (e.g. "-br": a black root window)
         self.proc = None
         self.display = None
 
@@ -22,7 +23,7 @@ class Xvfb:
         read_fd, write_fd = os.pipe()
         w, h, d = self.size
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x{d}", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x{d}", "-nolisten", "tcp", "-noreset"] + self.options,
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""
