@@ -179,3 +179,26 @@ TEST_F(SinkTest, CacheOfDecodedSoundsStaysInItsBudget) {
   for (const char* v : voices) sink.play(6, audio(v), 0, 1.0, 0);
   EXPECT_FALSE(sink.isCached(audio("whatDoYouWantToPlay.mp3")));
 }
+
+// A sound that is not an MP3 still plays through SDL_mixer's own loader; a damaged one stays
+// silent, is not tried again, and takes nothing down, streamed or not.
+TEST_F(SinkTest, OtherAndDamagedSoundsFallBackSafely) {
+  testing_support::TempDir dir;
+  testing_support::writeWav(dir / "tone.wav", 0.2);
+  testing_support::writeText(dir / "damaged.mp3", std::string(5000, '\xff'));
+  for (engine::Micros streamFrom : {engine::Micros{4'000'000}, engine::Micros{0}}) {
+    MixerSink sink(MixerSink::Limits{.chunkBudget = 1 << 20, .streamFrom = streamFrom});
+    ASSERT_TRUE(sink.open());
+    sink.preload(dir / "tone.wav", 200'000);
+    sink.preload(dir / "damaged.mp3", 200'000);
+    sink.settle();
+    sink.play(4, dir / "tone.wav", 0, 1.0, 0);
+    EXPECT_TRUE(sink.isCached(dir / "tone.wav"));
+    for (int i = 0; i < 3; ++i) sink.play(5, dir / "damaged.mp3", -1, 1.0, 0);
+    EXPECT_FALSE(sink.isCached(dir / "damaged.mp3"));
+    EXPECT_FALSE(sink.isStreaming(5));
+    sink.stop(5);
+    sink.playSystemSound(dir / "damaged.mp3");
+    sink.stopSystemSound();
+  }
+}

@@ -247,6 +247,7 @@ void MixerSink::preload(const std::filesystem::path& file, Micros duration) {
 
 Mix_Chunk* MixerSink::chunk(const std::filesystem::path& file) {
   const std::string key = file.string();
+  if (broken_.count(key)) return nullptr;
   collectDecoded();
   if (auto it = cache_.find(key); it != cache_.end()) {
     lru_.splice(lru_.begin(), lru_, it->second.lru);
@@ -269,7 +270,9 @@ Mix_Chunk* MixerSink::chunk(const std::filesystem::path& file) {
   // Not an MP3 that libmpg123 reads: SDL_mixer's own loader (WAV and the rest).
   Mix_Chunk* c = Mix_LoadWAV(key.c_str());
   if (!c) {
+    // Said once: the sound stays silent.
     log::warn("cannot decode the sound " + key + ": " + Mix_GetError());
+    broken_.insert(key);
     return nullptr;
   }
   Cached& e = cache_[key];

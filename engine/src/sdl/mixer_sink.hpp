@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -90,6 +91,7 @@ class MixerSink : public AudioSink {
   std::list<std::string> lru_;  // most recently played first
   std::size_t cachedBytes_ = 0;
   std::map<std::string, Micros> durations_;
+  std::set<std::string> broken_;  // neither decoder reads them
   std::map<int, Rotated> rotated_;
 
   // Shared with the worker.
