@@ -1,7 +1,8 @@
-// Drawing what changed: a target that keeps its pixels is drawn again only where the frame
-// differs from the last one, and a frame where nothing moved draws nothing. What it shows must
-// be, pixel for pixel, what drawing the whole frame shows: checked on a small scene for every
-// kind of change, and over the whole game road in a software window and on OpenGL.
+// Drawing what changed: a window is drawn again only where the frame differs from the last
+// one (in software; OpenGL draws a changed frame whole), and a frame where nothing moved draws
+// nothing. What the window shows must be, pixel for pixel, what drawing the whole frame shows:
+// checked on a small scene for every kind of change, over the whole game road in a software
+// window, and over the title and a question on OpenGL.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,26 @@ struct WindowTarget {
     if (window) SDL_DestroyWindow(window);
   }
   bool ok() const { return renderer != nullptr; }
+};
+
+std::vector<Uint32> pixels(Renderer& r);
+
+// What a window shows after each frame, drawn as the window driver draws it. The software
+// renderer's window surface keeps it; on OpenGL it is the last frame drawn (read back before it
+// is presented), for a frame where nothing changed is not drawn again.
+struct Shown {
+  WindowTarget window;
+  bool software;
+  std::vector<Uint32> lastDrawn;
+  Shown(int w, int h, bool sw) : window(w, h, sw), software(sw) {}
+  bool ok() const { return window.ok(); }
+  const Renderer::Damage& frame(engine::Engine& e) {
+    const auto& d = window.renderer->draw(e);
+    if (!software && d.any()) lastDrawn = pixels(*window.renderer);
+    window.renderer->present();
+    return d;
+  }
+  std::vector<Uint32> now() { return software ? pixels(*window.renderer) : lastDrawn; }
 };
 
 class Video : public ::testing::Environment {
@@ -219,23 +240,22 @@ TEST_P(EveryChange, IsDrawnAgainExactlyWhereItShows) {
   for (bool software : {true, false}) {
     SCOPED_TRACE(software ? "software window" : "OpenGL window");
     Scene s;
-    WindowTarget shown(320, 240, software);
+    Shown shown(320, 240, software);
     if (!shown.ok()) {
       if (software) FAIL() << SDL_GetError();
       continue;  // no OpenGL here
     }
     WindowTarget whole(320, 240, software, false);
     ASSERT_TRUE(whole.ok());
-    EXPECT_TRUE(shown.renderer->draw(s.e).full);
-    shown.renderer->present();
-    EXPECT_FALSE(shown.renderer->draw(s.e).any()) << "a second draw of the same frame";
+    EXPECT_TRUE(shown.frame(s.e).full);
+    EXPECT_FALSE(shown.frame(s.e).any()) << "a second draw of the same frame";
     c.apply(s);
-    const auto& damage = shown.renderer->draw(s.e);
+    const auto& damage = shown.frame(s.e);
     EXPECT_EQ(damage.any(), software ? c.seen : c.seenOnGl);
-    EXPECT_EQ(damage.full, c.whole);
-    shown.renderer->present();
+    // OpenGL draws a frame that changed whole.
+    EXPECT_EQ(damage.full, software ? c.whole : c.seenOnGl);
     whole.renderer->draw(s.e);
-    const std::string diff = difference(pixels(*shown.renderer), pixels(*whole.renderer), 320);
+    const std::string diff = difference(shown.now(), pixels(*whole.renderer), 320);
     EXPECT_EQ(diff, "");
   }
 }
@@ -269,7 +289,7 @@ struct RoadCheck {
 // Plays the game road (or, with `short`, the title, play, colours and the first question)
 // frame by frame, drawing each frame what-changed-only in `shown` and comparing it with a whole
 // draw every `every` frames.
-RoadCheck playRoadComparing(Renderer& shown, Renderer& whole, int w, int every, bool shortRoad = false) {
+RoadCheck playRoadComparing(Shown& shown, Renderer& whole, int w, int every, bool shortRoad = false) {
   road::Setup setup;
   setup.resources = testing_support::builtResources();
   setup.width = w;
@@ -277,15 +297,14 @@ RoadCheck playRoadComparing(Renderer& shown, Renderer& whole, int w, int every, 
   road::Player p(setup);
   RoadCheck check;
   p.onFrame = [&] {
-    const auto& damage = shown.draw(p.engine());
-    shown.present();
+    const auto& damage = shown.frame(p.engine());
     ++check.frames;
     check.drawn += damage.any() ? 1 : 0;
     check.pixels += damage.pixels;
     if (check.frames % every != 0 || !check.firstDifference.empty()) return;
     whole.draw(p.engine());
     ++check.compared;
-    const std::string diff = difference(pixels(shown), pixels(whole), w);
+    const std::string diff = difference(shown.now(), pixels(whole), w);
     if (!diff.empty())
       check.firstDifference = "at " + std::to_string(p.now()) + " ms (state " + p.g().currentState.get() + "): " + diff;
   };
@@ -302,11 +321,11 @@ RoadCheck playRoadComparing(Renderer& shown, Renderer& whole, int w, int every, 
 }
 
 TEST(RetainedDrawing, TheWholeGameInASoftwareWindowIsTheWholeFrameEveryTime) {
-  WindowTarget shown(1280, 720, true);
+  Shown shown(1280, 720, true);
   ASSERT_TRUE(shown.ok()) << SDL_GetError();
   // The reference draws on a surface of the window's own pixel format: blending rounds by format.
-  SurfaceTarget whole(1280, 720, SDL_GetWindowSurface(shown.window)->format->format);
-  const RoadCheck c = playRoadComparing(*shown.renderer, *whole.renderer, 1280, 13);
+  SurfaceTarget whole(1280, 720, SDL_GetWindowSurface(shown.window.window)->format->format);
+  const RoadCheck c = playRoadComparing(shown, *whole.renderer, 1280, 13);
   EXPECT_EQ(c.firstDifference, "");
   EXPECT_GT(c.compared, 400);
   // The drifting shapes keep much of the screen busy, but far from all of it.
@@ -315,11 +334,11 @@ TEST(RetainedDrawing, TheWholeGameInASoftwareWindowIsTheWholeFrameEveryTime) {
 
 TEST(RetainedDrawing, TheFirstQuestionOnOpenGLIsTheWholeFrameEveryTime) {
   // Smaller: OpenGL here draws on the processor too.
-  WindowTarget shown(480, 270, false);
+  Shown shown(480, 270, false);
   if (!shown.ok()) GTEST_SKIP() << "no OpenGL here: " << SDL_GetError();
   WindowTarget whole(480, 270, false, false);
   ASSERT_TRUE(whole.ok());
-  const RoadCheck c = playRoadComparing(*shown.renderer, *whole.renderer, 480, 5, true);
+  const RoadCheck c = playRoadComparing(shown, *whole.renderer, 480, 5, true);
   EXPECT_EQ(c.firstDifference, "");
   EXPECT_GT(c.compared, 200);
 }

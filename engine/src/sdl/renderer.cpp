@@ -220,7 +220,6 @@ void Renderer::dropTextures() {
   for (auto& [k, t] : texts_) SDL_DestroyTexture(t.tex);
   for (auto& [k, v] : videos_) SDL_DestroyTexture(v.tex);
   for (auto& [k, s] : scaled_) SDL_DestroyTexture(s.tex);
-  if (canvas_) SDL_DestroyTexture(canvas_);
   images_.clear();
   texts_.clear();
   videos_.clear();
@@ -228,7 +227,6 @@ void Renderer::dropTextures() {
   imageLru_.clear();
   textLru_.clear();
   imageBytes_ = textBytes_ = scaledBytes_ = 0;
-  canvas_ = nullptr;
   prev_.clear();
   valid_ = false;
 }
@@ -417,23 +415,6 @@ void Renderer::evictScaled() {
     SDL_DestroyTexture(oldest->second.tex);
     scaled_.erase(oldest);
   }
-}
-
-SDL_Texture* Renderer::canvas() {
-  if (canvas_ && canvasW_ == screenW_ && canvasH_ == screenH_) return canvas_;
-  if (canvas_) SDL_DestroyTexture(canvas_);
-  canvas_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, screenW_, screenH_);
-  canvasW_ = screenW_;
-  canvasH_ = screenH_;
-  valid_ = false;
-  if (!canvas_) {
-    // Without a canvas every frame is drawn whole, straight to the screen.
-    log::warn(std::string("cannot keep the frame between draws: ") + SDL_GetError());
-    opt_.retained = false;
-  } else {
-    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
-  }
-  return canvas_;
 }
 
 // ---- the frame's commands ----
@@ -660,6 +641,9 @@ void Renderer::findDamage() {
   for (std::size_t j = 0; j < prev_.size(); ++j)
     if (!keptOld[j]) rects.push_back(prev_[j].bounds);
   if (rects.empty()) return;
+  // OpenGL draws a whole frame at little more cost than a part of it, and its back buffer
+  // holds nothing worth keeping after a present: a frame that changed is drawn whole.
+  if (!software_) return whole();
   mergeRects(rects, kMaxDamageRects);
   std::int64_t pixels = 0;
   for (const auto& r : rects) pixels += area(r);
@@ -735,7 +719,6 @@ const Renderer::Damage& Renderer::draw(Engine& engine) {
   if (m.pixelWidth != screenW_ || m.pixelHeight != screenH_) valid_ = false;
   screenW_ = m.pixelWidth;
   screenH_ = m.pixelHeight;
-  SDL_Texture* target = opt_.retained && !software_ ? canvas() : nullptr;
   build(engine);
   findDamage();
   // Stretches that this frame shows stay, drawn or not.
@@ -745,7 +728,6 @@ const Renderer::Damage& Renderer::draw(Engine& engine) {
         if (auto it = scaled_.find({c.texId, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h)}); it != scaled_.end())
           it->second.usedInFrame = frame_;
   if (damage_.any()) {
-    if (target) SDL_SetRenderTarget(r_, target);
     if (damage_.full) {
       SDL_RenderSetClipRect(r_, nullptr);
       SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
@@ -765,7 +747,6 @@ const Renderer::Damage& Renderer::draw(Engine& engine) {
       SDL_RenderSetClipRect(r_, nullptr);
     }
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    if (target) SDL_SetRenderTarget(r_, nullptr);
   }
   valid_ = opt_.retained;
   prev_.swap(cmds_);
@@ -800,11 +781,13 @@ void Renderer::warm(Engine& e) {
 
 bool Renderer::readPixels(std::vector<Uint32>& out) {
   out.assign(static_cast<std::size_t>(screenW_) * screenH_, 0);
-  const bool onCanvas = canvas_ && opt_.retained;
-  if (onCanvas) SDL_SetRenderTarget(r_, canvas_);
-  const int rc = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), screenW_ * 4);
-  if (onCanvas) SDL_SetRenderTarget(r_, nullptr);
-  return rc == 0;
+  return SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), screenW_ * 4) == 0;
+}
+
+void Renderer::finish() {
+  Uint32 pixel = 0;
+  const SDL_Rect one{0, 0, 1, 1};
+  SDL_RenderReadPixels(r_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
 }
 
 void Renderer::present() {
@@ -816,7 +799,6 @@ void Renderer::present() {
     else SDL_UpdateWindowSurfaceRects(opt_.window, damage_.rects.data(), static_cast<int>(damage_.rects.size()));
     return;
   }
-  if (canvas_ && opt_.retained) SDL_RenderCopy(r_, canvas_, nullptr, nullptr);
   SDL_RenderPresent(r_);
 }
 

@@ -3,11 +3,11 @@
 // window (accelerated or software) and for screenshots (software, on a surface).
 //
 // Each frame is first turned into a list of draw commands (a picture at a place, with a tint
-// and a blend mode). A retained target keeps its pixels from one frame to the next (a window's
-// surface in software, a canvas texture on an accelerated renderer); there the commands are
-// compared with the last frame's, and only the pixels where they differ are drawn again, each
-// with everything that lies on it, in order: a frame where nothing moved draws nothing and is
-// not presented. The result is the same, pixel for pixel, as drawing everything.
+// and a blend mode), compared with the last frame's. On a retained target a frame where nothing
+// moved draws nothing and is not presented. In software the target keeps its pixels from one
+// frame to the next (a window's surface): only the pixels where the commands differ are drawn
+// again, each with everything that lies on it, in order, and only those are sent to the
+// screen. The result is the same, pixel for pixel, as drawing everything.
 
 #include <SDL2/SDL.h>
 
@@ -34,7 +34,7 @@ namespace engine::sdl {
 class Renderer {
  public:
   struct Options {
-    // The target keeps its pixels between frames: redraw only what changed.
+    // A window: skip the frames where nothing changed and, in software, redraw only what did.
     bool retained = false;
     // A window whose surface the software renderer draws on: only the changed parts are sent
     // to the screen. Null: present with SDL_RenderPresent.
@@ -68,9 +68,12 @@ class Renderer {
   void setPictureLoader(PictureLoader* loader) { pictures_ = loader; }
   // Forgets every texture (after the render device was lost).
   void dropTextures();
-  // What the target shows after the last draw, as ARGB8888 pixels, row by row; waits for the
-  // renderer to finish (tests and benchmarks).
+  // The target's pixels as they stand, ARGB8888, row by row; waits for the renderer to finish
+  // (tests and benchmarks). On OpenGL the frame is there after a draw that drew, until present.
   bool readPixels(std::vector<Uint32>& out);
+  // Waits until the renderer has drawn everything asked of it (OpenGL drivers queue the work;
+  // reading a pixel back waits for it), for benchmarks.
+  void finish();
 
   struct Stats {
     std::size_t images = 0, texts = 0, rects = 0, videos = 0;
@@ -133,7 +136,6 @@ class Renderer {
   void evictScaled();
   // Makes textures of pictures decoded ahead, a few a frame, and asks for more.
   void warm(Engine& e);
-  SDL_Texture* canvas();
 
   SDL_Renderer* r_;
   PictureLoader* pictures_ = nullptr;
@@ -161,8 +163,6 @@ class Renderer {
   };
   std::map<std::tuple<std::uint64_t, int, int>, Scaled> scaled_;
   std::size_t scaledBytes_ = 0;
-  SDL_Texture* canvas_ = nullptr;  // the retained target of an accelerated renderer
-  int canvasW_ = 0, canvasH_ = 0;
 
   std::vector<Cmd> cmds_, prev_;
   int screenW_ = 0, screenH_ = 0;
