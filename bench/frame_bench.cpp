@@ -1,5 +1,8 @@
-// Frame cost: update and draw of a busy scene (200 textured, tinted, rotated sprites and 10
-// texts) at 1280 x 720, with the software renderer and, where there is one, an accelerated one.
+// Frame cost of a synthetic stress scene: update and draw of 200 textured, tinted, turning
+// sprites and 10 texts at 1280 x 720, every frame drawn whole, with the software renderer and,
+// where there is one, an accelerated one; each frame waits until the renderer has finished it
+// (OpenGL drivers only queue the work when asked to draw). The game's own scenes are in
+// scene_bench.cpp.
 
 #include <benchmark/benchmark.h>
 
@@ -52,13 +55,13 @@ struct Scene {
   }
 };
 
-void frame(benchmark::State& state, SDL_Renderer* r, Scene& scene) {
-  sdl::Renderer renderer(r, sdl::FontCache::shared());
+void frame(benchmark::State& state, SDL_Renderer* r, Scene& scene, sdl::Renderer::Options options = {}) {
+  sdl::Renderer renderer(r, sdl::FontCache::shared(), options);
   renderer.draw(*scene.e);  // textures loaded once, outside the timing
   for (auto _ : state) {
     scene.e->advanceTo(nextFrameAfter(scene.e->now()));
     renderer.draw(*scene.e);
-    SDL_RenderFlush(r);
+    renderer.finish();
   }
   state.counters["sprites"] = static_cast<double>(renderer.lastStats().images);
 }
@@ -68,7 +71,7 @@ void BM_FrameSoftware(benchmark::State& state) {
   Scene scene;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-  frame(state, r, scene);
+  frame(state, r, scene, {.surface = surface});
   SDL_DestroyRenderer(r);
   SDL_FreeSurface(surface);
 }
