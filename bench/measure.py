@@ -46,6 +46,29 @@ class Xvfb:
                 self.proc.wait()
 
 
+def press_key(display, keysym):
+    """Presses and releases a key on an X display (XTest, through ctypes): None when it cannot."""
+    import ctypes
+    try:
+        x11, xtst = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
+    except OSError:
+        return None
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    handle = x11.XOpenDisplay(display.encode())
+    if not handle:
+        return None
+    d = ctypes.c_void_p(handle)
+    code = x11.XKeysymToKeycode(d, ctypes.c_ulong(keysym))
+    xtst.XTestFakeKeyEvent(d, code, 1, 0)
+    xtst.XTestFakeKeyEvent(d, code, 0, 0)
+    x11.XFlush(d)
+    x11.XCloseDisplay(d)
+    return True
+
+
+XK_ESCAPE = 0xFF1B
+
+
 def cpu_ms(pid):
     """CPU time (user + system, all threads) of a process so far, in ms; None once it is gone."""
     try:

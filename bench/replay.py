@@ -14,8 +14,16 @@ standard error. Lines: {"kind":"scene", ...} per run, renderer and stretch; {"ki
 per run (launch to first frame, largest interval up to the end of the first reward, memory);
 {"kind":"summary", ...} the median over the runs of each figure.
 
+With --gcompris, GCompris (Debian package gcompris-qt, and libqt5svg5, without which it draws
+none of its pictures; --install-gcompris installs both with apt-get) is measured in the same
+run under the same kind of private Xvfb, full screen: its menu left alone (reported as the
+"title" stretch) and its colours activity with its ducks (as "question"; the notice that its
+voices are not installed is closed first), with its OpenGL renderer for `default` and
+`opengl` and its software renderer for `software`.
+
 usage: bench/replay.py [--build DIR] [--exe NAME=PATH]... [--renderer default|software|opengl]...
                        [--runs N] [--out DIR] [--screen WxH] [--idle-title-ms MS]
+                       [--gcompris] [--install-gcompris]
 """
 
 import argparse
@@ -191,6 +199,56 @@ def run_window(exe, name, renderer, build, plan_dir, plan, work, screen):
     return scenes, run
 
 
+GCOMPRIS = shutil.which("gcompris-qt") or "/usr/games/gcompris-qt"
+
+
+def run_gcompris(renderer, screen, settle=8.0, seconds=10.0):
+    """GCompris left alone at its menu, then in its colours activity: the "title" and "question"
+    stretches of the comparison."""
+    w, h = (int(v) for v in screen.split("x"))
+    home = tempfile.mkdtemp(prefix="gcompris-")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+               XDG_RUNTIME_DIR=home)
+    flag = "--software-renderer" if renderer == "software" else "--opengl-renderer"
+    lines = []
+    try:
+        with measure.Xvfb(w, h) as x:
+            env["DISPLAY"] = x.display
+            # A first start writes its settings and caches; it is not measured.
+            for scene, extra, measured in (("title", [], False), ("title", [], True),
+                                           ("question", ["--launch", "colors"], True)):
+                proc = subprocess.Popen([GCOMPRIS, "-f", "-m", flag, *extra], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                sampler = measure.Sampler({"game": proc.pid, "x": x.proc.pid})
+                sampler.start()
+                started = time.monotonic()
+                if scene == "question":
+                    # Its notice that the voices are missing stands in front of the activity.
+                    time.sleep(settle)
+                    measure.press_key(x.display, measure.XK_ESCAPE)
+                    started = time.monotonic()
+                time.sleep(settle + (seconds if measured else 0))
+                sampler.stop()
+                proc.terminate()
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+                if not measured:
+                    continue
+                a, b = started + settle, started + settle + seconds
+                lines.append({"kind": "scene", "exe": "gcompris", "renderer": renderer, "gl": flag[2:],
+                              "scene": scene, "what": "menu" if scene == "title" else "colours activity",
+                              "seconds": seconds, "cpu_pct": sampler.cpu_percent("game", a, b),
+                              "xserver_cpu_pct": sampler.cpu_percent("x", a, b), "rss_mib": sampler.rss_mib("game", a, b),
+                              "interval_ms": {}})
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    return lines
+
+
 SUMMED = ["cpu_pct", "xserver_cpu_pct", "rss_mib", "drawn", "skipped", "draw_ms_median"]
 
 
@@ -245,6 +303,8 @@ def parse_args(argv=None):
     ap.add_argument("--out", help="keep the plan, traces, frame logs and report here")
     ap.add_argument("--screen", default="1280x720")
     ap.add_argument("--idle-title-ms", type=float, default=None, help="how long the title is left alone (10000)")
+    ap.add_argument("--gcompris", action="store_true", help="measure GCompris's menu and colours activity beside")
+    ap.add_argument("--install-gcompris", action="store_true", help="apt-get install gcompris-qt first, if missing")
     return ap.parse_args(argv)
 
 
@@ -262,8 +322,23 @@ def replay(args, emit=print):
         problems = check_headless(exe, args.build, plan_dir, plan, work)
         if problems:
             print(f"replay: {name} does not replay the planned road headless: {problems}", file=sys.stderr)
+    if args.install_gcompris:
+        subprocess.run(["apt-get", "install", "-y", "-q", "--no-install-recommends", "gcompris-qt", "libqt5svg5"],
+                       check=True)
+        args.gcompris = True
+    if args.gcompris and not os.path.exists(GCOMPRIS):
+        print("replay: gcompris-qt is not installed (bench/replay.py --install-gcompris, or apt-get install gcompris-qt)",
+              file=sys.stderr)
+        args.gcompris = False
     lines = []
     for run in range(args.runs):
+        if args.gcompris:
+            for renderer in renderers:
+                print(f"replay: run {run + 1}/{args.runs}, GCompris, {renderer} renderer ...", file=sys.stderr)
+                for ln in run_gcompris(renderer, args.screen):
+                    ln["run"] = run + 1
+                    lines.append(ln)
+                    emit(json.dumps(ln))
         for name, exe in exes:
             for renderer in renderers:
                 print(f"replay: run {run + 1}/{args.runs}, {name}, {renderer} renderer ...", file=sys.stderr)

@@ -8,9 +8,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -276,6 +278,81 @@ TEST(RetainedDrawing, AnUncoveredWindowIsDrawnWhole) {
   EXPECT_TRUE(shown.renderer->draw(s.e).full);
   s.e.setScreenSize(300, 240);  // the window resized: everything moves
   EXPECT_TRUE(shown.renderer->draw(s.e).full);
+}
+
+// Pictures whose every pixel is opaque are drawn without blending, which must give the very
+// pixels blending gives: scaled, at fractions of a pixel, tinted, turned, cut by the edge.
+TEST(OpaquePictures, DrawnWithoutBlendingGiveTheSamePixels) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> byte(0, 255);
+  auto randomPixels = [&](SDL_Surface* s, bool opaque) {
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x)
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+            SDL_MapRGBA(s->format, static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
+                        static_cast<Uint8>(byte(rng)), opaque ? 255 : static_cast<Uint8>(byte(rng)));
+  };
+  for (bool software : {true, false}) {
+    SCOPED_TRACE(software ? "software" : "OpenGL");
+    WindowTarget w(200, 150, software, false);
+    if (!w.ok()) {
+      if (software) FAIL() << SDL_GetError();
+      continue;
+    }
+    SDL_Surface* back = SDL_CreateRGBSurfaceWithFormat(0, 200, 150, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, 37, 23, 32, SDL_PIXELFORMAT_ABGR8888);
+    randomPixels(back, false);
+    randomPixels(pic, true);
+    SDL_Texture* backT = SDL_CreateTextureFromSurface(w.r, back);
+    SDL_Texture* picT = SDL_CreateTextureFromSurface(w.r, pic);
+    SDL_SetTextureBlendMode(backT, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(picT, SDL_ScaleModeLinear);
+    struct Case {
+      SDL_FRect dst;
+      double angle;
+      SDL_Color tint;
+    };
+    const Case cases[] = {
+        {{10.3f, 20.7f, 80.2f, 51.9f}, 0, {255, 255, 255, 255}},  {{-15.5f, 100.25f, 64, 60}, 0, {255, 255, 255, 255}},
+        {{40.5f, 30.5f, 37, 23}, 0, {200, 80, 255, 255}},         {{60.2f, 40.9f, 90, 70}, 33, {255, 255, 255, 255}},
+        {{150.6f, 110.1f, 70, 50}, 211, {90, 255, 140, 255}},
+    };
+    for (const Case& c : cases) {
+      std::vector<Uint32> shown[2];
+      for (int i = 0; i < 2; ++i) {
+        SDL_SetRenderDrawColor(w.r, 0, 0, 0, 255);
+        SDL_RenderClear(w.r);
+        SDL_RenderCopy(w.r, backT, nullptr, nullptr);
+        SDL_SetTextureBlendMode(picT, i == 0 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(picT, c.tint.r, c.tint.g, c.tint.b);
+        if (c.angle == 0) {
+          SDL_RenderCopyF(w.r, picT, nullptr, &c.dst);
+        } else if (!software) {
+          SDL_RenderCopyExF(w.r, picT, nullptr, &c.dst, c.angle, nullptr, SDL_FLIP_NONE);
+        } else {
+          // The software renderer draws turned pictures as two triangles.
+          const float cx = c.dst.x + c.dst.w / 2, cy = c.dst.y + c.dst.h / 2;
+          const double r = c.angle * 3.14159265358979 / 180;
+          const float cs = static_cast<float>(std::cos(r)), sn = static_cast<float>(std::sin(r));
+          const float lx[4] = {-c.dst.w / 2, c.dst.w / 2, c.dst.w / 2, -c.dst.w / 2};
+          const float ly[4] = {-c.dst.h / 2, -c.dst.h / 2, c.dst.h / 2, c.dst.h / 2};
+          const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+          SDL_Vertex v[4];
+          for (int k = 0; k < 4; ++k)
+            v[k] = SDL_Vertex{{cx + cs * lx[k] - sn * ly[k], cy + sn * lx[k] + cs * ly[k]}, c.tint, uv[k]};
+          const int quad[6] = {0, 1, 2, 0, 2, 3};
+          SDL_RenderGeometry(w.r, picT, v, 4, quad, 6);
+        }
+        shown[i].assign(200 * 150, 0);
+        ASSERT_EQ(SDL_RenderReadPixels(w.r, nullptr, SDL_PIXELFORMAT_ARGB8888, shown[i].data(), 200 * 4), 0);
+      }
+      EXPECT_EQ(difference(shown[1], shown[0], 200), "") << "at " << c.dst.x << ", " << c.dst.y << " turned " << c.angle;
+    }
+    SDL_DestroyTexture(backT);
+    SDL_DestroyTexture(picT);
+    SDL_FreeSurface(back);
+    SDL_FreeSurface(pic);
+  }
 }
 
 // ---- the whole game road ----
