@@ -34,9 +34,9 @@ void App::loadMorvEasyFTV() {
   else
     g.ftvKeyCodes.clear();
   // Keys in the first 100 ms reach the system unmapped.
-  e.timers().after(100, [this] {
-    e.input().addKeyListener("onNativeKey", [this](engine::KeyEvent& k) { return onNativeKey(k); });
-  });
+  e.timers().after(
+      100, [this] { e.input().addKeyListener("onNativeKey", [this](engine::KeyEvent& k) { return onNativeKey(k); }); },
+      "onNativeKey");
 }
 
 bool App::mapNativeKey(engine::KeyEvent& event) const {

@@ -144,11 +144,13 @@ void App::parentalGateTouched(const InputEvent& ev) {
       // The window under the gate plays its video again from a new view.
       makePromoVideo();
       playPromoVideo();
-      e.timers().after(1000, [this] {
-        if (g.vidImage) g.vidImage->alpha = 0;
-      });
+      e.timers().after(
+          1000, [this] {
+            if (g.vidImage) g.vidImage->alpha = 0;
+          },
+          "hideVideoCover");
     }
-    e.timers().after(400, [this] { makeButtonsActive(); });
+    e.timers().after(400, [this] { makeButtonsActive(); }, "makeButtonsActive");
     closeParentalGate();
     // The covered screen comes back at once.
     const std::string covered = g.prevState;
@@ -170,7 +172,7 @@ void App::parentalGateTouched(const InputEvent& ev) {
     playReservedChannel(g.correctGateSound, ch::questionEnd);
     closeParentalGate();
     // The state stays "parentalGate" until the scene switch sets the next one.
-    e.timers().after(500, [this, scene = g.nextScene] { goToScene(scene); });
+    e.timers().after(500, [this, scene = g.nextScene] { goToScene(scene); }, "goToScene");
   } else {
     playReservedChannel(g.wrongGateSound, ch::questionEnd);
     g.gateShakeNum = 1;
@@ -208,10 +210,13 @@ void App::gateShakeRight() {
     return;
   }
   g.gateShakeTrans = tr.to(g.parentalGateGroup, {.time = 40, .easing = Easing::outExpo, .x = 0});
-  g.gateClearTimer = e.timers().after(40, [this] {
-    for (auto& field : g.gateNumbers)
-      if (field) field->setText("");
-  });
+  g.gateClearTimer = e.timers().after(
+      40,
+      [this] {
+        for (auto& field : g.gateNumbers)
+          if (field) field->setText("");
+      },
+      "gateClearTimer");
 }
 
 void App::goToScene(const std::string& scene) {
@@ -233,7 +238,7 @@ void App::goToScene(const std::string& scene) {
     g.currentState = "parentsMenu";
     g.buttonsActive = false;
     slideOutPromo();
-    e.timers().after(350, [this] { updateBottomMenuButtons(); });
+    e.timers().after(350, [this] { updateBottomMenuButtons(); }, "updateBottomMenuButtons");
   } else if (scene == "promo") {
     if (!g.promoTrackingID.empty()) logAnalyticEvent("Opened " + g.promoTrackingID + " promo");
     g.currentState = "title";

@@ -24,6 +24,9 @@ void App::loadParentsMenuWidgets() {
   };
   g.stripes = stripe(m.contentHeight / 3.17 - 10);
   g.stripes2 = stripe(m.contentHeight / 1.7 - 10);
+  // Named for the trace only: they take no touches.
+  if (g.stripes) g.stripes->name = "stripes";
+  if (g.stripes2) g.stripes2->name = "stripes2";
 
   engine::Group* menu = g.parentsMenuGroup.get();
   g.optionsLabel = d.newImageRect(menu, "Images/UI/optionsLabel.png", 186, 222);
@@ -122,7 +125,7 @@ void App::updateBottomMenuButtons() {
     e.transitions().to(g.backButton,
                        {.time = 1100, .easing = Easing::outExpo, .alpha = 1, .onComplete = [this] { makeButtonsActive(); }});
   else
-    e.timers().after(1100, [this] { makeButtonsActive(); });
+    e.timers().after(1100, [this] { makeButtonsActive(); }, "makeButtonsActive");
 }
 
 }  // namespace zintara

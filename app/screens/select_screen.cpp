@@ -17,6 +17,7 @@ void App::loadSelectScreen() {
     g.whatDoYouWant->x = g.center;
     g.whatDoYouWant->y = -400;
     g.whatDoYouWant->alpha = 0;
+    g.whatDoYouWant->name = "whatDoYouWant";  // for the trace; it takes no touches
   }
   g.orImage = d.newImageRect(nullptr, "Images/UI/orImage.png", 27, 17);
   if (g.orImage) {
@@ -63,7 +64,7 @@ void App::selectAnimation1() {
                                          .y = kContentHeight / 2.5, .alpha = 1,
                                          .onComplete = [this] { selectAnimation2(); }});
   else
-    e.timers().after(700, [this] { selectAnimation2(); });
+    e.timers().after(700, [this] { selectAnimation2(); }, "selectAnimation2");
   destroySelectButtons();
   updateSelectScreenButtons();
 }
@@ -90,14 +91,14 @@ void App::selectAnimation3() {
       g.cursorTrans = tr.to(g.cursor, {.time = 700, .delay = 700, .easing = Easing::outExpo, .alpha = 1,
                                        .onComplete = [this] { makeButtonsActive(); }});
     } else {
-      e.timers().after(1400, [this] { makeButtonsActive(); });
+      e.timers().after(1400, [this] { makeButtonsActive(); }, "makeButtonsActive");
     }
     const bool desktop = g.G_platformName == "Mac OS X" || g.G_platformName == "Win";
     if (desktop && g.backButton) tr.to(g.backButton, {.time = 1100, .easing = Easing::outExpo, .alpha = 1});
   } else if (g.backButton) {
     tr.to(g.backButton, {.time = 1100, .easing = Easing::outExpo, .alpha = 1, .onComplete = [this] { makeButtonsActive(); }});
   } else {
-    e.timers().after(1100, [this] { makeButtonsActive(); });
+    e.timers().after(1100, [this] { makeButtonsActive(); }, "makeButtonsActive");
   }
 }
 

@@ -13,7 +13,7 @@ void App::startCategory(int category) {
   fadeCursorOut();
   detachMenuCursorKeys();
   e.timers().cancel(g.inGameKeysTimer);
-  if (isTVMode()) g.inGameKeysTimer = e.timers().after(8800, [this] { attachGameKeys(); });
+  if (isTVMode()) g.inGameKeysTimer = e.timers().after(8800, [this] { attachGameKeys(); }, "attachGameKeys");
   // The title music keeps playing, silent, through the game.
   e.audio().fade(ch::titleMusic, 0, 1000);
   g.gameCategory = category;
@@ -23,7 +23,7 @@ void App::startCategory(int category) {
   g.categorySetEnd = category == 1 ? g.cat1SetEnd : g.cat2SetEnd;
   playReservedChannel(category == 1 ? g.colorsSound : g.shapesSound, ch::category);
   closeSelectScreen();
-  e.timers().after(1200, [this] { startGame(); });
+  e.timers().after(1200, [this] { startGame(); }, "startGame");
   if (g.backButton) tr.to(g.backButton, {.time = 700, .easing = Easing::outExpo, .alpha = 0});
   g.buttonsActive = false;
   g.currentState = "none";
@@ -59,7 +59,7 @@ void App::leaveChoiceGame() {
   if (g.playLogoButton)
     tr.to(g.playLogoButton, {.time = 700, .easing = Easing::outExpo, .alpha = 0, .onComplete = [this] { selectAnimation1(); }});
   else
-    e.timers().after(700, [this] { selectAnimation1(); });
+    e.timers().after(700, [this] { selectAnimation1(); }, "selectAnimation1");
   cueSound(700, g.whatWouldYouLikeSound, ch::whatToPlay);
   g.currentState = "select";
   if (g.backButton) tr.to(g.backButton, {.time = 700, .easing = Easing::outExpo, .alpha = 0});
@@ -108,7 +108,7 @@ void App::leaveWhackGame() {
   if (g.backButton)
     tr.to(g.backButton, {.time = 700, .easing = Easing::outExpo, .alpha = 0, .onComplete = [this] { selectAnimation1(); }});
   else
-    e.timers().after(700, [this] { selectAnimation1(); });
+    e.timers().after(700, [this] { selectAnimation1(); }, "selectAnimation1");
   cueSound(700, g.whatWouldYouLikeSound, ch::whatToPlay);
   g.buttonsActive = false;
   g.rgb = kDefaultRgb;

@@ -79,7 +79,7 @@ void App::openRateUpfront() {
 void App::closeUpfrontWindow(const std::shared_ptr<engine::Group>& window) {
   auto& tr = e.transitions();
   g.currentState = "title";
-  e.timers().after(100, [this] { makeButtonsActive(); });
+  e.timers().after(100, [this] { makeButtonsActive(); }, "makeButtonsActive");
   if (g.playLogoButton) tr.to(g.playLogoButton, {.time = 700, .easing = Easing::outExpo, .alpha = 1});
   if (g.playArrow) tr.to(g.playArrow, {.time = 700, .easing = Easing::outExpo, .alpha = 1});
   e.addFrameListener("playArrowFloat", [this](const engine::FrameEvent&) { playArrowFloat(); });
@@ -166,20 +166,26 @@ void App::openPromoUpfront() {
   // The clip starts once the window stands, unless the window was left or its view taken away
   // by then.
   std::weak_ptr<engine::VideoView> view = g.promoVideo;
-  e.timers().after(1100, [this, view] {
-    auto v = view.lock();
-    if (!v || v != g.promoVideo || v->isRemoved() || !g.promoUpfrontGroup || g.promoUpfrontGroup->isRemoved()) return;
-    playPromoVideo();
-  });
+  e.timers().after(
+      1100,
+      [this, view] {
+        auto v = view.lock();
+        if (!v || v != g.promoVideo || v->isRemoved() || !g.promoUpfrontGroup || g.promoUpfrontGroup->isRemoved()) return;
+        playPromoVideo();
+      },
+      "playPromoVideo");
 }
 
 void App::videoListener(const engine::VideoEvent& ev) {
   if (ev.phase == "error") {
     e.native().showAlert("Error!", ev.errorMessage, {"OK"}, nullptr);
   } else if (ev.phase == "ready") {
-    e.timers().after(1000, [this] {
-      if (g.vidImage && !g.vidImage->isRemoved()) g.vidImage->alpha = 0;
-    });
+    e.timers().after(
+        1000,
+        [this] {
+          if (g.vidImage && !g.vidImage->isRemoved()) g.vidImage->alpha = 0;
+        },
+        "hideVideoCover");
   } else if (ev.phase == "ended") {
     // The clip loops for as long as the window is up.
     if (g.promoVideo) g.promoVideo->play();

@@ -72,6 +72,7 @@ void App::loadMenu() {
     g.cursor->x = m.contentWidth / 2;
     g.cursor->y = m.contentHeight / 2;
     g.cursor->alpha = 0;
+    g.cursor->name = "cursor";  // for the trace; it takes no touches
   }
   // 8. The parental gate.
   initParentalGate();
@@ -155,10 +156,10 @@ void App::titleAnimation2() {
   if (window == StartWindow::promo) {
     save();
     initPromoUpfront();
-    e.timers().after(500, [this] { openPromoUpfront(); });
+    e.timers().after(500, [this] { openPromoUpfront(); }, "openPromoUpfront");
   } else if (window == StartWindow::rate) {
     initRateUpfront();
-    e.timers().after(500, [this] { openRateUpfront(); });
+    e.timers().after(500, [this] { openRateUpfront(); }, "openRateUpfront");
   } else {
     if (g.playLogoButton) tr.to(g.playLogoButton, {.time = 700, .easing = Easing::outExpo, .alpha = 1});
     makeButtonsActive();

@@ -108,12 +108,15 @@ void Vantle::init(const std::string& key, std::function<void()> callback, double
     if (key == "none") vantlecompleteFileSynch(false);
     else requestSettings();
   }
-  app_.e.timers().after(kTimeoutMs, [this] {
-    if (open_) {
-      debug("no answer in time");
-      vantlecompleteFileSynch(false);
-    }
-  });
+  app_.e.timers().after(
+      kTimeoutMs,
+      [this] {
+        if (open_) {
+          debug("no answer in time");
+          vantlecompleteFileSynch(false);
+        }
+      },
+      "vantleTimeOut");
 }
 
 void Vantle::requestSettings() {
@@ -198,7 +201,7 @@ void Vantle::requestFile(const Json& file) {
         // Stored: go on with the next file after a fresh timer. Not stored: the time-out ends it.
         if (app_.e.files().exists(name, engine::BaseDir::documents)) {
           ++position_;
-          app_.e.timers().after(1, [this] { synchFiles(); });
+          app_.e.timers().after(1, [this] { synchFiles(); }, "synchFiles");
         }
       },
       kitRequest());
@@ -246,7 +249,7 @@ void Vantle::vantlecompleteFileSynch(bool succeeded) {
   initializeCallback = nullptr;
   if (!callback) return;
   if (minTime < elapsed) callback();
-  else app_.e.timers().after(minTime - elapsed, std::move(callback));
+  else app_.e.timers().after(minTime - elapsed, std::move(callback), "initializeCallback");
 }
 
 Json* Vantle::selectWeightedOption(Json& options) {
