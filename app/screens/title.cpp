@@ -72,7 +72,6 @@ void App::loadMenu() {
     g.cursor->x = m.contentWidth / 2;
     g.cursor->y = m.contentHeight / 2;
     g.cursor->alpha = 0;
-    g.cursor->name = "cursor";  // for the trace; it takes no touches
   }
   // 8. The parental gate.
   initParentalGate();

@@ -137,7 +137,6 @@ void App::init() {
     g.logo->x = m.contentWidth / 2 + 0.2;
     g.logo->y = m.contentHeight / 2 - 5.9;
     g.logo->alpha = 0;
-    g.logo->name = "logo";  // for the trace; it takes no touches
   }
   load();
   // The title music plays from the start, also when sounds are off; with music off it runs

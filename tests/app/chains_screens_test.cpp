@@ -15,7 +15,6 @@ using engine::Json;
 namespace {
 
 double outExpo(double t) { return 1 - std::pow(2.0, -10 * t); }
-double inExpo(double t) { return std::pow(2.0, 10 * (t - 1)); }
 
 // Transitions move at frames (every 1/60 s of engine time). Runs to the first frame at or after
 // base + ms and returns how far that frame is through a transition of `duration` ms begun at
@@ -31,6 +30,7 @@ constexpr double kUnderlineLow = 384 / 0.8;     // 480
 constexpr double kUnderlineMid = 384 / 0.9688;  // 396.37
 constexpr double kForParentsX = 512 - 65;       // the safe area's right edge - 65
 constexpr double kHome[6] = {58.5, 137.5, 216.5, 295.5, 374.5, 453.5};
+constexpr const char* kHand = "Images/UI/cursorHand.png";  // the cursor hand, as the trace names it
 
 // Start 4 with promotion on: no start-up window, the banner slides in.
 constexpr const char* kPlainTitle =
@@ -94,24 +94,19 @@ std::size_t playFades(const AppRun& r, double at, double to, double ms) {
 
 void tap(AppRun& r, const std::string& name) { ASSERT_TRUE(tapNamed(r, name)) << name; }
 
-// ---- start-up's logo and the first title ----
+// ---- the first title (start-up's logo is pinned with the games' chains) ----
 
-TEST(ScreenChains, TheLogoGivesWayToTheFirstTitle) {
+TEST(ScreenChains, TheFirstTitleRisesAndBringsItsButtons) {
   auto r = launch();
   auto& g = r->g();
-  double f = progressAt(*r, 0, 550, 1100);
-  EXPECT_NEAR(g.logo->alpha, f, 0.001) << "the fade-in is linear";
-  // Half-way through the fade-out an ease-in has hardly begun; a linear fade would be at half.
-  f = progressAt(*r, 1100, 550, 1100);
-  EXPECT_NEAR(g.logo->alpha, 1 - inExpo(f), 0.001);
+  double f = progressAt(*r, 2200, 90, 900);
+  EXPECT_NEAR(g.underlineGroup->y, 770 + (kUnderlineMid - 770) * outExpo(f), 0.1);
   f = progressAt(*r, 3100, 70, 700);
   EXPECT_NEAR(g.playLogoButton->alpha, outExpo(f), 0.001);
   EXPECT_NEAR(g.playArrow->alpha, outExpo(f), 0.001);
   EXPECT_NEAR(g.forParentsButton->x, 912 + (kForParentsX - 912) * outExpo(f), 0.1);
   r->runTo(3900);
   EXPECT_TRUE(startedTweens(*r, 0, {
-                                       {0, "logo", "alpha", 1, 1100, "linear", 0, 0},
-                                       {1100, "logo", "alpha", 0, 1100, "inExpo", 0, 1},
                                        // title: the band rises from below the screen
                                        {2200, "underlineGroup", "y", kUnderlineMid, 900, "outExpo", 0, 770},
                                        {2200, "underlineGroup", "alpha", 1, 900, "outExpo"},
@@ -131,7 +126,7 @@ TEST(ScreenChains, InRemoteModeTheTitleBringsOnlyTheHand) {
   s.store = "Ouya";
   auto r = launch(kPlainTitle, s);
   r->runTo(3900);
-  EXPECT_TRUE(startedTweens(*r, 0, {{3101, "cursor", "alpha", 1, 700, "outExpo", 1, 0}}));
+  EXPECT_TRUE(startedTweens(*r, 0, {{3101, kHand, "alpha", 1, 700, "outExpo", 1, 0}}));
   EXPECT_EQ(playFades(*r, 3100, 1, 700), 2u);
   EXPECT_TRUE(tweensOf(*r, "openParentsMenu", "", 3000, 3900).empty());
   EXPECT_TRUE(tweensOf(*r, "promo", "", 3000, 3900).empty());
@@ -173,7 +168,7 @@ TEST_P(SelectChain, FromPlayToItsInput) {
       // "play": the band goes down, the title's objects leave
       {0, "underlineGroup", "y", kUnderlineLow, 900, "outExpo", 0, kUnderlineMid},
       {0, "underlineGroup", "alpha", 1, 900, "outExpo"},
-      {0, "cursor", "alpha", 0, 400, "outExpo"},
+      {0, kHand, "alpha", 0, 400, "outExpo"},
       // selectAnimation1, at the end of the logo's 700 ms fade: the heading slides down
       {700, "whatDoYouWant", "x", 256, 700, "outExpo"},
       {700, "whatDoYouWant", "y", 384 / 2.5, 700, "outExpo", 0, -400},
@@ -191,7 +186,7 @@ TEST_P(SelectChain, FromPlayToItsInput) {
     rows.push_back({0, "promo", "y", -100, 700, "outExpo"});
     rows.push_back({0, "promo", "alpha", 0, 700, "outExpo"});
   } else {
-    rows.push_back({3000, "cursor", "alpha", 1, 700, "outExpo", 700, 0});
+    rows.push_back({3000, kHand, "alpha", 1, 700, "outExpo", 700, 0});
   }
   if (k.backShows) rows.push_back({2300, "back", "alpha", 1, 1100, "outExpo", 0, 0});
   EXPECT_TRUE(startedTweens(*r, p, rows));
@@ -253,7 +248,7 @@ TEST(ScreenChains, TheSelectScreenEasesOutItsSlides) {
 
 // The heading is parked out of sight at alpha 0 like every object off screen, so its first
 // opening fades it in as every later one does.
-TEST(ScreenChains, DISABLED_TheHeadingFadesInFromAlphaZeroAtItsFirstOpening) {
+TEST(ScreenChains, TheHeadingFadesInFromAlphaZeroAtItsFirstOpening) {
   auto r = launch();
   r->runTo(3200);
   const double p = r->engine->getTimer();
@@ -283,7 +278,7 @@ TEST(ScreenChains, BackFromTheSelectScreenGivesThePlainTitle) {
                                        {0, "selectButtons", "alpha", 0, 700, "outExpo", 0, 1},
                                        {0, "whatDoYouWant", "alpha", 0, 700, "outExpo", 0, 1},
                                        {0, "back", "alpha", 0, 700, "outExpo", 0, 1},
-                                       {0, "cursor", "alpha", 0, 400, "outExpo"},
+                                       {0, kHand, "alpha", 0, 400, "outExpo"},
                                        // title, made after the close: its move of the band wins
                                        {0, "underlineGroup", "y", kUnderlineMid, 900, "outExpo"},
                                        {0, "underlineGroup", "alpha", 1, 900, "outExpo"},
@@ -319,7 +314,7 @@ TEST_P(CategoryChain, FromTheChoiceToTheFirstStep) {
   tap(*r, "shapes");
   r->runTo(c + 1300);
   EXPECT_TRUE(startedTweens(*r, c, {
-                                       {0, "cursor", "alpha", 0, 400, "outExpo"},
+                                       {0, kHand, "alpha", 0, 400, "outExpo"},
                                        {0, "underlineGroup", "y", kUnderlineLow, 900, "outExpo"},
                                        {0, "selectButtons", "x", -900, 700, "outExpo"},
                                        {0, "selectButtons", "alpha", 0, 700, "outExpo"},
@@ -380,7 +375,7 @@ TEST(ScreenChains, LeavingAChoiceGame) {
       {0, "line6", "alpha", 0, 400, "outExpo"},
       {0, "play", "alpha", 0, 700, "outExpo"},  // the logo's fade leads into the select screen
       {0, "back", "alpha", 0, 700, "outExpo"},
-      {0, "cursor", "alpha", 0, 400, "outExpo"},
+      {0, kHand, "alpha", 0, 400, "outExpo"},
   };
   for (int k = 1; k <= 6; ++k) {
     rows.push_back({0, "CARD " + std::to_string(k), "x", kHome[k - 1] - 900, 400, "outExpo"});
@@ -436,7 +431,7 @@ TEST(ScreenChains, LeavingAWhackGame) {
       {0, "line3", "alpha", 0, 600, "outExpo"},
       {0, "line5", "alpha", 0, 600, "outExpo"},
       {0, "back", "alpha", 0, 700, "outExpo"},  // its end leads into the select screen
-      {0, "cursor", "alpha", 0, 400, "outExpo"},
+      {0, kHand, "alpha", 0, 400, "outExpo"},
   };
   for (int k = 1; k <= 6; ++k) {
     rows.push_back({0, "CARD " + std::to_string(k), "x", kHome[k - 1] - 900, 400, "outExpo"});

@@ -106,8 +106,8 @@ TEST(MenuCursor, TitleArrowsDoNothingAndEndedEventsNeverAct) {
   EXPECT_EQ(g.currentCursorSelect, "playArrow");
   EXPECT_EQ(g.cursor->alpha, 1);
   // Placed on the play arrow as the title opened (the arrow bobs from side to side since).
-  EXPECT_NEAR(g.cursor->x, g.playArrowInitX + 20, g.floatRangeArrow);
-  EXPECT_EQ(g.cursor->y, g.playArrow->y + 20);
+  EXPECT_NEAR(g.cursor->x, 473 + 20, 2.5);
+  EXPECT_EQ(g.cursor->y, 384 / 2.14 + 20);
   const double x = g.cursor->x, y = g.cursor->y;
   for (const char* k : {"left", "right", "up", "down", "menu"}) remote(*r, k);
   for (const char* k : {"buttonA", "select", "back"}) postFtv(*r, k, "ended");
@@ -216,7 +216,7 @@ TEST(CardCursor, ArrowsStepOverPickedCards) {
 // The whack game's grid: cards 1 to 3 on top, 4 to 6 below, in three columns.
 void layWhackGrid(AppRun& r, int s1, int s2, int s3, std::vector<bool> live = {true, true, true}) {
   auto& g = r.g();
-  const double xs[3] = {g.center - 79, g.center, g.center + 79};
+  const double xs[3] = {256 - 79, 256, 256 + 79};
   for (int k = 1; k <= 6; ++k) {
     auto& c = r.app->card(k);
     c.group->x = xs[(k - 1) % 3];
@@ -427,6 +427,51 @@ TEST(MouseMode, TheMouseTakesTheHandOverFromAFadeThatWasHidingIt) {
   r->runTo(play + 3700);
   EXPECT_TRUE(g.buttonsActive.get());
   EXPECT_EQ(g.cursor->alpha, 1);
+}
+
+TEST(MouseMode, OnTheCardsSelectKeysWaitForAnArrowButTheRemotesSelectActs) {
+  auto r = launch("Amazon FTV", "Test PC", "Win");
+  auto& g = r->g();
+  auto& app = *r->app;
+  ASSERT_TRUE(inputOpenIn(*r, "title", 3200));
+  postFtv(*r, "select");
+  ASSERT_TRUE(inputOpenIn(*r, "select", 4000));
+  const double chosen = r->engine->getTimer();
+  postFtv(*r, "select");
+  ASSERT_TRUE(inputOpenIn(*r, "choiceGame", 9000));
+  r->runTo(chosen + 8800);  // the in-game keys act from here on
+  std::vector<int> right, wrong;
+  for (int k = 1; k <= 6; ++k) (app.checkAnswer(app.card(k)) ? right : wrong).push_back(k);
+  ASSERT_GE(right.size(), 2u);
+  ASSERT_FALSE(wrong.empty());
+  g.currentCursorSelect = std::to_string(right[0]);
+  engine::MouseEvent m;
+  m.x = 100;
+  m.y = 100;
+  r->engine->input().mouse(m);
+  ASSERT_TRUE(r->app->handFollowsMouse());
+  // Select keys are refused while the hand follows the mouse.
+  for (const char* key : {"buttonA", "a", "enter", "numPadEnter", "space"}) {
+    postFtv(*r, key);
+    EXPECT_FALSE(app.card(right[0]).selected) << key;
+  }
+  // The remote's centre key is not: it picks the focused card, and the focus stays, since
+  // the hand follows the mouse.
+  postFtv(*r, "select");
+  EXPECT_TRUE(app.card(right[0]).selected);
+  r->runTo(r->engine->getTimer() + 150);
+  EXPECT_EQ(g.currentCursorSelect, std::to_string(right[0]));
+  EXPECT_NEAR(g.cursor->x, 123.6, 1e-9);
+  EXPECT_NEAR(g.cursor->y, 123.6, 1e-9);
+  EXPECT_EQ(g.cursor->alpha, 1);
+  // An arrow moves the hand and ends mouse mode; then a select key picks again.
+  g.currentCursorSelect = std::to_string(wrong[0] == 1 ? 6 : wrong[0] - 1);
+  postFtv(*r, "right");
+  EXPECT_FALSE(g.G_isMouseMode);
+  ASSERT_EQ(g.currentCursorSelect, std::to_string(wrong[0]));
+  expectHandOn(*r, *app.card(wrong[0]).group, 30, 30, "after the arrow");
+  postFtv(*r, "buttonA");
+  EXPECT_TRUE(app.card(wrong[0]).wrongChoice);
 }
 
 TEST(CursorHand, NeverShownOnTouchDevicesButStillMoved) {

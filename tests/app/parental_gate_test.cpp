@@ -120,7 +120,7 @@ TEST(ParentalGate, AWrongEntryShakesAndEmptiesTheFields) {
   EXPECT_EQ(plays.back()["channel"], 10);
   r->runTo(t + 40);
   EXPECT_EQ(g.parentalGateGroup->x, -5);
-  EXPECT_EQ(g.gateBG->x, g.halfW);  // the backdrop stays
+  EXPECT_EQ(g.gateBG->x, 256);  // the backdrop stays
   r->runTo(t + 110);
   EXPECT_EQ(g.parentalGateGroup->x, 5);
   // A fourth digit during the shake neither clicks nor fills a field.
@@ -143,7 +143,7 @@ TEST(ParentalGate, AWrongEntryShakesAndEmptiesTheFields) {
 TEST(ParentalGate, TheFramesTouchBoxDecidesAnExit) {
   auto r = onTitle();
   auto& g = r->g();
-  const double hw = g.halfW, hh = g.halfH;
+  const double hw = 256, hh = 192;
   struct Case {
     double x, y;
     bool exits;

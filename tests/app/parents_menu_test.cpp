@@ -70,7 +70,7 @@ TEST(ParentsMenu, EntersBehindTheGateWithItsPairsAsSaved) {
   EXPECT_EQ(g.stripes2->alpha, 1);
   EXPECT_EQ(g.playLogoButton->alpha, 0);
   EXPECT_EQ(g.forParentsButton->alpha, 0);
-  EXPECT_EQ(g.underlineGroup->y, g.underlinePositionLow);
+  EXPECT_EQ(g.underlineGroup->y, 384 / 0.8);
   EXPECT_EQ(g.musicOnButton->alpha, 1);
   EXPECT_EQ(g.musicOffButton->alpha, 0);
   EXPECT_EQ(g.soundOnButton->alpha, 0);

@@ -5,10 +5,8 @@
 #include <cmath>
 
 #include "app_support.hpp"
-#include "games/channels.hpp"
 
 using namespace app_testing;
-namespace ch = zintara::ch;
 using engine::Json;
 
 namespace {
@@ -52,10 +50,10 @@ TEST(Title, TheFirstTitleRisesAndTakesInputAsItsLogoFadesIn) {
   EXPECT_EQ(g.underlineGroup->y, 770);
   EXPECT_FALSE(g.buttonsActive.get());
   r.runTo(2650);
-  EXPECT_GT(g.underlineGroup->y, g.underlinePositionMid);
+  EXPECT_GT(g.underlineGroup->y, 384 / 0.9688);
   EXPECT_LT(g.underlineGroup->y, 770);
   r.runTo(3100);
-  EXPECT_DOUBLE_EQ(g.underlineGroup->y, g.underlinePositionMid);
+  EXPECT_DOUBLE_EQ(g.underlineGroup->y, 384 / 0.9688);
   const auto inputs = r.events("input");
   ASSERT_FALSE(inputs.empty());
   EXPECT_EQ(inputs[0]["t"], 3100);
@@ -65,8 +63,8 @@ TEST(Title, TheFirstTitleRisesAndTakesInputAsItsLogoFadesIn) {
   r.runTo(3150);
   EXPECT_GT(g.playLogoButton->alpha, 0);
   EXPECT_LT(g.playLogoButton->alpha, 1);
-  EXPECT_DOUBLE_EQ(g.playArrow->x, g.playArrowInitX + 2.5 * std::sin(g.playArrowFrame / 30.0));
-  EXPECT_DOUBLE_EQ(g.forParentsButton->y, g.safeScreenOriginY + 24);
+  EXPECT_DOUBLE_EQ(g.playArrow->x, 473 + 2.5 * std::sin(g.playArrowFrame / 30.0));
+  EXPECT_DOUBLE_EQ(g.forParentsButton->y, 24);  // the safe area's top + 24
   ASSERT_TRUE(tapNamed(r, "play"));
   EXPECT_EQ(g.currentState.get(), "select");
   // Without the tap the logo, the arrow and the for-parents button are in by 3800 ms.
@@ -77,7 +75,7 @@ TEST(Title, TheFirstTitleRisesAndTakesInputAsItsLogoFadesIn) {
   EXPECT_EQ(r2.g().playLogoButton->alpha, 1);
   EXPECT_EQ(r2.g().playArrow->alpha, 1);
   EXPECT_EQ(r2.g().forParentsButton->alpha, 1);
-  EXPECT_DOUBLE_EQ(r2.g().forParentsButton->x, r2.g().forParentsButtonX);
+  EXPECT_DOUBLE_EQ(r2.g().forParentsButton->x, 512 - 65);  // the safe area's right edge - 65
   EXPECT_EQ(r2.g().currentState.get(), "title");
 }
 
@@ -92,7 +90,7 @@ TEST(Title, ThePlayArrowBobsAndGoesOnWhereItStopped) {
     const auto frame = g.playArrowFrame;
     runFrames(r, 1);
     ASSERT_EQ(g.playArrowFrame, frame + 1);
-    EXPECT_DOUBLE_EQ(g.playArrow->x, g.playArrowInitX + 2.5 * std::sin(static_cast<double>(g.playArrowFrame) / 30));
+    EXPECT_DOUBLE_EQ(g.playArrow->x, 473 + 2.5 * std::sin(static_cast<double>(g.playArrowFrame) / 30));
     lowest = std::min(lowest, g.playArrow->x);
     highest = std::max(highest, g.playArrow->x);
   }
@@ -128,8 +126,8 @@ TEST(Title, InRemoteModeTheHandRestsOnThePlayArrow) {
     r.runTo(3100);
     EXPECT_TRUE(g.buttonsActive.get());
     EXPECT_EQ(g.currentCursorSelect, "playArrow");
-    EXPECT_DOUBLE_EQ(g.cursor->x, mouse ? 100 : g.playArrowInitX + 20) << mouse;
-    EXPECT_DOUBLE_EQ(g.cursor->y, mouse ? 90 : g.playArrow->y + 20) << mouse;
+    EXPECT_DOUBLE_EQ(g.cursor->x, mouse ? 100 : 473 + 20) << mouse;
+    EXPECT_DOUBLE_EQ(g.cursor->y, mouse ? 90 : 384 / 2.14 + 20) << mouse;
     r.runTo(3101);
     EXPECT_LT(g.cursor->alpha, 0.05);
     r.runTo(3801);
@@ -317,7 +315,7 @@ TEST_P(SelectOpening, VoicesTimesAndInput) {
   EXPECT_DOUBLE_EQ(g.whatDoYouWant->y, 384 / 2.5);
   EXPECT_EQ(g.whatDoYouWant->alpha, 1);
   r.runTo(p + 2300);
-  EXPECT_DOUBLE_EQ(g.underlineGroup->y, g.underlinePositionMid);
+  EXPECT_DOUBLE_EQ(g.underlineGroup->y, 384 / 0.9688);
   EXPECT_EQ(g.selectButtons->x, -900);
   r.runTo(p + 3000);
   EXPECT_EQ(g.selectButtons->x, 0);
@@ -333,8 +331,8 @@ TEST_P(SelectOpening, VoicesTimesAndInput) {
   EXPECT_DOUBLE_EQ(r.events("input").back()["t"].get<double>(), input);
   EXPECT_EQ(g.backButton->alpha, k.backShows ? 1 : 0);
   EXPECT_EQ(plays(r, p + 1, input + 1, 0),
-            (std::vector<Play>{{p + 700 - k.delay, ch::whatToPlay, "Audio/whatDoYouWantToPlay.mp3"},
-                               {p + 2300 - k.delay, ch::colorsOrShapes, "Audio/colorsOrShapes.mp3"}}));
+            (std::vector<Play>{{p + 700 - k.delay, 18, "Audio/whatDoYouWantToPlay.mp3"},
+                               {p + 2300 - k.delay, 19, "Audio/colorsOrShapes.mp3"}}));
   if (k.remote) {
     // The hand rests on the colours button and fades in after the buttons.
     EXPECT_EQ(g.currentCursorSelect, "colors");
@@ -409,7 +407,7 @@ TEST(SelectScreen, BackGivesThePlainTitleAndTheNextOpeningNewButtons) {
   EXPECT_FALSE(g.buttonsActive.get());
   r.runTo(b + 900);
   EXPECT_TRUE(g.buttonsActive.get());
-  EXPECT_DOUBLE_EQ(g.underlineGroup->y, g.underlinePositionMid);
+  EXPECT_DOUBLE_EQ(g.underlineGroup->y, 384 / 0.9688);
   r.runTo(b + 1500);
   EXPECT_EQ(g.currentState.get(), "title");  // no start-up window this time
   EXPECT_EQ(g.rateUpfrontGroup->alpha, 0);
@@ -424,7 +422,7 @@ TEST(SelectScreen, BackGivesThePlainTitleAndTheNextOpeningNewButtons) {
   EXPECT_TRUE(oldShapes->isRemoved());
   EXPECT_EQ(g.colorsSelectButton->name, "colors");
   EXPECT_EQ(g.selectButtons->numChildren(), 3u);  // the "or" picture and the two buttons
-  EXPECT_EQ(plays(r, p2, p2 + 701, ch::whatToPlay).size(), 1u);
+  EXPECT_EQ(plays(r, p2, p2 + 701, 18).size(), 1u);
   ASSERT_GT(runUntilInput(r, p2 + 4000), 0);
   EXPECT_TRUE(tapNamed(r, "shapes"));
   EXPECT_EQ(g.gameCategory, 2);
@@ -464,8 +462,8 @@ TEST_P(CategoryChoice, StartsItsGame) {
   EXPECT_EQ(g.itemSequence, k.category == 1 ? &g.cat1Sequence : &g.cat2Sequence);
   EXPECT_EQ(g.choiceGamesInARow, runBefore + 1);
   EXPECT_EQ(g.nextItem, entryBefore);
-  EXPECT_EQ(plays(r, c, c + 1), (std::vector<Play>{{c, ch::category, k.voice}, {c, ch::click, "Audio/click.mp3"}}));
-  EXPECT_TRUE(volumeAt(r, c, ch::titleMusic, 0, 1000));
+  EXPECT_EQ(plays(r, c, c + 1), (std::vector<Play>{{c, 6, k.voice}, {c, 29, "Audio/click.mp3"}}));
+  EXPECT_TRUE(volumeAt(r, c, 1, 0, 1000));
   // Ten new background shapes for the category.
   ASSERT_EQ(g.cir1.size(), 10u);
   for (std::size_t i = 0; i < 10; ++i) {
@@ -511,7 +509,7 @@ TEST(LeaveGame, BackFromAChoiceGameKeepsTheRun) {
   ASSERT_TRUE(tapNamed(r, "back"));
   EXPECT_EQ(g.currentState.get(), "select");
   EXPECT_FALSE(g.buttonsActive.get());
-  EXPECT_EQ(plays(r, b, b + 1), (std::vector<Play>{{b, ch::click, "Audio/click.mp3"}}));
+  EXPECT_EQ(plays(r, b, b + 1), (std::vector<Play>{{b, 29, "Audio/click.mp3"}}));
   // Counted as one more question of the run; difficulty, eligibility and position stay.
   EXPECT_EQ(g.choiceGamesInARow, run + 1);
   EXPECT_EQ(g.choiceNumberToShow, level);
@@ -527,9 +525,9 @@ TEST(LeaveGame, BackFromAChoiceGameKeepsTheRun) {
   EXPECT_EQ(g.rgb, (zintara::Rgb{54, 184, 234}));
   EXPECT_EQ(g.morphRate, 1);
   EXPECT_TRUE(r.engine->timers().isPending(g.colorMorphTimer));
-  EXPECT_TRUE(volumeAt(r, b, ch::titleMusic, 1, 1000));
-  EXPECT_TRUE(volumeAt(r, b, ch::drums, 0, 400));
-  EXPECT_TRUE(volumeAt(r, b, ch::bass, 0, 400));
+  EXPECT_TRUE(volumeAt(r, b, 1, 1, 1000));
+  EXPECT_TRUE(volumeAt(r, b, 2, 0, 400));
+  EXPECT_TRUE(volumeAt(r, b, 3, 0, 400));
   EXPECT_EQ(g.line4->alpha, 0);
   r.runTo(b + 400);
   for (int n = 1; n <= 6; ++n) {
@@ -540,12 +538,12 @@ TEST(LeaveGame, BackFromAChoiceGameKeepsTheRun) {
   EXPECT_EQ(g.line8->alpha, 0);
   // No hint bounces any more; the select screen opens with its voice.
   r.runTo(b + 3399);
-  EXPECT_FALSE(r.engine->audio().isChannelPlaying(ch::drums));
+  EXPECT_FALSE(r.engine->audio().isChannelPlaying(2));
   EXPECT_FALSE(r.engine->hasFrameListener("bounceCard"));
   EXPECT_FALSE(g.buttonsActive.get());
   r.runTo(b + 3400);
   EXPECT_TRUE(g.buttonsActive.get());
-  EXPECT_EQ(plays(r, b + 1, b + 3401, ch::whatToPlay), (std::vector<Play>{{b + 400, ch::whatToPlay, "Audio/whatDoYouWantToPlay.mp3"}}));
+  EXPECT_EQ(plays(r, b + 1, b + 3401, 18), (std::vector<Play>{{b + 400, 18, "Audio/whatDoYouWantToPlay.mp3"}}));
   r.runTo(b + 8000);
   EXPECT_TRUE(eventsBetween(r, "ask", b, b + 8000).empty());
 }
@@ -580,8 +578,8 @@ TEST(LeaveGame, BackFromAWhackGameEndsTheRunAndTheNextStartsAfresh) {
     EXPECT_EQ(r.app->card(n).circle->alpha, 0);
     EXPECT_EQ(r.app->card(n).xImage->alpha, 0);
   }
-  EXPECT_TRUE(volumeAt(r, b, ch::whackMusic, 0, 400));
-  EXPECT_TRUE(volumeAt(r, b, ch::titleMusic, 1, 1000));
+  EXPECT_TRUE(volumeAt(r, b, 4, 0, 400));
+  EXPECT_TRUE(volumeAt(r, b, 1, 1, 1000));
   r.runTo(b + 600);
   EXPECT_EQ(g.line3->alpha, 0);
   EXPECT_EQ(g.line5->alpha, 0);
@@ -597,8 +595,8 @@ TEST(LeaveGame, BackFromAWhackGameEndsTheRunAndTheNextStartsAfresh) {
   // Nothing of the game runs on: no set, no check, no close, no tally.
   r.runTo(clock + 23000);
   EXPECT_TRUE(eventsBetween(r, "whackSet", b, clock + 23000).empty());
-  EXPECT_TRUE(plays(r, b + 1, clock + 23000, ch::touchAsMany).empty());
-  EXPECT_TRUE(plays(r, b + 1, clock + 23000, ch::youTouched).empty());
+  EXPECT_TRUE(plays(r, b + 1, clock + 23000, 22).empty());
+  EXPECT_TRUE(plays(r, b + 1, clock + 23000, 5).empty());
   EXPECT_TRUE(g.balloons.empty());
   EXPECT_EQ(g.currentState.get(), "select");
 
@@ -609,10 +607,10 @@ TEST(LeaveGame, BackFromAWhackGameEndsTheRunAndTheNextStartsAfresh) {
   g.gameType = "whack";
   const double clock2 = c2 + 6300;
   r.runTo(clock2);
-  EXPECT_EQ(plays(r, clock2 - 301, clock2 - 299, ch::whackTarget).size(), 1u);
+  EXPECT_EQ(plays(r, clock2 - 301, clock2 - 299, 21).size(), 1u);
   EXPECT_EQ(eventsBetween(r, "whackSet", c2, clock2 + 1).size(), 1u);
   r.runTo(clock2 + 2 * kThird + 1);
-  EXPECT_EQ(plays(r, clock2, clock2 + 2 * kThird, ch::touchAsMany).size(), 1u);
+  EXPECT_EQ(plays(r, clock2, clock2 + 2 * kThird, 22).size(), 1u);
   EXPECT_TRUE(g.whackGameOver);
   EXPECT_TRUE(g.skipToChoiceGame);
 }
@@ -663,8 +661,8 @@ TEST(LeaveGame, BackInTheSecondAfterTheClockSkipsTheReward) {
   EXPECT_EQ(g.currentState.get(), "select");
   r.runTo(end + 4000);
   EXPECT_TRUE(g.balloons.empty());
-  EXPECT_TRUE(plays(r, end, end + 4000, ch::youTouched).empty());
-  EXPECT_TRUE(plays(r, end, end + 4000, ch::click).size() == 1u);  // the back click, no applause
+  EXPECT_TRUE(plays(r, end, end + 4000, 5).empty());
+  EXPECT_TRUE(plays(r, end, end + 4000, 29).size() == 1u);  // the back click, no applause
   EXPECT_TRUE(g.buttonsActive.get());
   EXPECT_EQ(g.currentState.get(), "select");
   EXPECT_EQ(g.line5->alpha, 0);
@@ -702,7 +700,7 @@ TEST_P(BackDuringAnIntro, DoesNothing) {
   key.keyName = "back";
   EXPECT_TRUE(r.engine->input().key(key));  // claimed on this build, so the app stays
   EXPECT_EQ(g.currentState.get(), state);
-  EXPECT_TRUE(plays(r, at, at + 1, ch::click).empty());
+  EXPECT_TRUE(plays(r, at, at + 1, 29).empty());
   if (k.after < 0) { EXPECT_FALSE(g.balloons.empty()); }
 }
 
@@ -721,15 +719,15 @@ TEST(LeaveGame, TheTitleMusicIsFadedByVolumeOnly) {
     writeQuietSettings(r, true, music);
     const double c = chooseCategorySoon(r, "colors");
     ASSERT_GT(c, 0);
-    EXPECT_TRUE(volumeAt(r, c, ch::titleMusic, 0, 1000)) << music;
+    EXPECT_TRUE(volumeAt(r, c, 1, 0, 1000)) << music;
     r.runTo(c + kFirstInput);
     const double b = r.engine->getTimer();
     ASSERT_TRUE(tapNamed(r, "back"));
-    EXPECT_EQ(volumeAt(r, b, ch::titleMusic, 1, 1000), music);
+    EXPECT_EQ(volumeAt(r, b, 1, 1, 1000), music);
     r.runTo(b + 1000);
-    EXPECT_DOUBLE_EQ(r.engine->audio().getVolume(ch::titleMusic), music ? 1 : 0);
-    EXPECT_TRUE(r.engine->audio().isChannelPlaying(ch::titleMusic));
-    for (const auto& stop : r.events("stop")) EXPECT_NE(stop["channel"], ch::titleMusic);
+    EXPECT_DOUBLE_EQ(r.engine->audio().getVolume(1), music ? 1 : 0);
+    EXPECT_TRUE(r.engine->audio().isChannelPlaying(1));
+    for (const auto& stop : r.events("stop")) EXPECT_NE(stop["channel"], 1);
   }
 }
 

@@ -119,7 +119,7 @@ TEST_P(WindowTouch, AcceptsClosesOrIgnores) {
   const auto& window = c.promoWindow ? g.promoUpfrontGroup : g.rateUpfrontGroup;
   ASSERT_EQ(g.currentState.get(), up);
   const double t = now(*r);
-  r->engine->input().tap(g.halfW + c.dx, g.halfH + c.dy);
+  r->engine->input().tap(256 + c.dx, 192 + c.dy);
   switch (c.outcome) {
     case Outcome::accept:
       EXPECT_EQ(g.currentState.get(), "parentalGate");
@@ -171,6 +171,60 @@ const TouchCase kTouches[] = {
 INSTANTIATE_TEST_SUITE_P(StartWindows, WindowTouch, ::testing::ValuesIn(kTouches),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// The windows' places by platform and screen: the rate button's label sits 3 units lower on
+// "Android"; on screens whose long side is 960 pixels the promotion window is scaled to 0.9
+// and its video to 39/43; the video stands half a unit further right on "Android".
+TEST(StartWindows, LayoutByPlatformAndScreen) {
+  struct Case {
+    const char* platform;
+    int width, height;
+    double labelY, promoScale, videoX, videoW, videoH;
+  };
+  const Case cases[] = {
+      {"Android", 1024, 768, 192 + 95, 1, 256.5, 160, 640.0 / 3},
+      {"iPhone OS", 1024, 768, 192 + 92, 1, 256, 160, 640.0 / 3},
+      {"Android", 960, 640, 192 + 95, 0.9, 256.5, 160 * 39.0 / 43, 640.0 / 3 * 39.0 / 43},
+      {"Android", 540, 960, 192 + 95, 0.9, 256.5, 160 * 39.0 / 43, 640.0 / 3 * 39.0 / 43},
+      {"Android", 1920, 1080, 192 + 95, 1, 256.5, 160, 640.0 / 3},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.platform) + " " + std::to_string(c.width) + "x" + std::to_string(c.height);
+    for (const char* saved : {kRateStart, kPromoStart}) {
+      RunSetup s;
+      s.platform = c.platform;
+      s.screenWidth = c.width;
+      s.screenHeight = c.height;
+      AppRun r(s);
+      testing_support::writeText(r.documents / "savedData.txt", saved);
+      r.start();
+      r.runTo(3200);  // built at 3100
+      auto& g = r.g();
+      if (saved == kRateStart) {
+        ASSERT_EQ(g.currentState.get(), "title") << what;
+        std::shared_ptr<engine::Text> label, message;
+        for (std::size_t i = 0; i < g.rateUpfrontGroup->numChildren(); ++i)
+          if (auto t = std::dynamic_pointer_cast<engine::Text>(g.rateUpfrontGroup->child(i)))
+            (t->text() == "Sure, I'll rate" ? label : message) = t;
+        ASSERT_TRUE(label && message) << what;
+        EXPECT_DOUBLE_EQ(label->x, 256) << what;
+        EXPECT_DOUBLE_EQ(label->y, c.labelY) << what;
+        EXPECT_DOUBLE_EQ(message->x, 256 + 4.5) << what;
+        EXPECT_DOUBLE_EQ(message->y, 192 - 40) << what;
+      } else {
+        ASSERT_TRUE(g.promoVideo) << what;
+        EXPECT_DOUBLE_EQ(g.promoUpfrontGroup->x, 256) << what;
+        EXPECT_DOUBLE_EQ(g.promoUpfrontGroup->y, 192 + 5) << what;
+        EXPECT_DOUBLE_EQ(g.promoUpfrontGroup->xScale, c.promoScale) << what;
+        EXPECT_DOUBLE_EQ(g.promoUpfrontGroup->yScale, c.promoScale) << what;
+        EXPECT_DOUBLE_EQ(g.promoVideo->x, c.videoX) << what;
+        EXPECT_DOUBLE_EQ(g.promoVideo->y, 192 + 9) << what;
+        EXPECT_NEAR(g.vidWidth, c.videoW, 1e-9) << what;
+        EXPECT_NEAR(g.vidHeight, c.videoH, 1e-9) << what;
+      }
+    }
+  }
+}
+
 TEST(StartWindows, AClosedWindowTakesNoTouchWhileItFadesOut) {
   auto r = windowUp(kRateStart);
   auto& g = r->g();
@@ -186,7 +240,7 @@ TEST(StartWindows, AClosedWindowTakesNoTouchWhileItFadesOut) {
 TEST(StartWindows, RateWindowPassedThroughTheGateOpensTheRateLinkForGood) {
   auto r = windowUp(kRateStart);
   auto& g = r->g();
-  r->engine->input().tap(g.halfW, g.halfH + 92);
+  r->engine->input().tap(256, 192 + 92);
   ASSERT_EQ(g.currentState.get(), "parentalGate");
   passGate(*r);
   const double t = now(*r);
@@ -206,7 +260,7 @@ TEST(StartWindows, RateWindowPassedThroughTheGateOpensTheRateLinkForGood) {
 TEST(StartWindows, LeavingTheGateReturnsToTheWindowOnceTheGateHasFaded) {
   auto r = windowUp(kRateStart);
   auto& g = r->g();
-  r->engine->input().tap(g.halfW, g.halfH + 92);
+  r->engine->input().tap(256, 192 + 92);
   wait(*r, 300);
   const double t = now(*r);
   r->engine->input().tap(10, 10);  // outside the gate's frame
@@ -231,7 +285,7 @@ TEST(StartWindows, PromotionVideoStartsWithTheWindowAndLoops) {
   EXPECT_FALSE(g.promoVideo->isLoaded());
   EXPECT_EQ(g.promoVideo->x, 256);
   EXPECT_EQ(g.promoVideo->y, 201);
-  EXPECT_EQ(g.promoUpfrontGroup->y, g.halfH + 5);
+  EXPECT_EQ(g.promoUpfrontGroup->y, 192 + 5);
   r->runTo(kInput - 1);
   EXPECT_FALSE(g.promoVideo->isPlaying());
   r->runTo(kInput);
@@ -288,7 +342,7 @@ TEST(StartWindows, PromotionGateLeftRestartsTheVideoPassedOpensTheLink) {
   auto& g = r->g();
   wait(*r, 1500);
   ASSERT_EQ(g.vidImage->alpha, 0);
-  r->engine->input().tap(g.halfW, g.halfH);
+  r->engine->input().tap(256, 192);
   ASSERT_EQ(g.currentState.get(), "parentalGate");
   EXPECT_EQ(g.vidImage->alpha, 1);
   EXPECT_FALSE(g.promoVideo);
@@ -309,7 +363,7 @@ TEST(StartWindows, PromotionGateLeftRestartsTheVideoPassedOpensTheLink) {
   EXPECT_EQ(g.vidImage->alpha, 0);
   // Accepted again and passed: the promoted game's page, and never this window again.
   r->runTo(t + 1200);
-  r->engine->input().tap(g.halfW - 200, g.halfH);
+  r->engine->input().tap(256 - 200, 192);
   ASSERT_EQ(g.currentState.get(), "parentalGate");
   passGate(*r);
   t = now(*r);
