@@ -53,30 +53,39 @@ TEST(RateAlert, ThisBuildsValuesNeverShowItAndOnlyCountStarts) {
   }
 }
 
-// Frequency 2, iterations 3: the limit is 6 starts.
+// The schedule over launches from a first start (both counters 0), left unanswered: every
+// `frequency` starts up to frequency x iterations.
 TEST(RateAlert, ShowsEveryFrequencyStartsUpToItsLimit) {
   struct Start {
     int appOpenNum, showPopupAt;  // saved after the start
     bool alert;
   };
-  const Start starts[] = {{1, 2, false}, {2, 4, true},  {3, 4, false}, {4, 6, true},
-                          {5, 6, false}, {6, 8, true},  {7, 8, false}, {8, 8, false}};
-  testing_support::TempDir docs;
-  testing_support::writeText(docs / "savedData.txt",
-                             R"({"enableSounds": true, "enableMusic": true, "enablePromo": true, "appOpenNum": 0, "showPopupAt": 0})");
-  for (const Start& s : starts) {
-    auto run = launch(docs.path(), 2);
-    const auto& alerts = run->engine->native().openAlerts();
-    ASSERT_EQ(alerts.size(), s.alert ? 1u : 0u) << "start " << s.appOpenNum;
-    if (s.alert) {
-      EXPECT_EQ(alerts[0].title, "");
-      EXPECT_EQ(alerts[0].message, "Your rating is very important to us.\nWould you mind rating\nZintara Shapes?");
-      EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"No, thanks", "Sure, I'll rate"}));
+  const struct {
+    int frequency;  // iterations 3
+    std::vector<Start> starts;
+  } schedules[] = {
+      {2, {{1, 2, false}, {2, 4, true}, {3, 4, false}, {4, 6, true}, {5, 6, false}, {6, 8, true}, {7, 8, false}, {8, 8, false}}},
+      {1, {{1, 2, true}, {2, 3, true}, {3, 4, true}, {4, 4, false}, {5, 4, false}}},
+  };
+  for (const auto& schedule : schedules) {
+    testing_support::TempDir docs;
+    testing_support::writeText(docs / "savedData.txt",
+                               R"({"enableSounds": true, "enableMusic": true, "enablePromo": true, "appOpenNum": 0, "showPopupAt": 0})");
+    for (const Start& s : schedule.starts) {
+      const std::string what = "frequency " + std::to_string(schedule.frequency) + ", start " + std::to_string(s.appOpenNum);
+      auto run = launch(docs.path(), schedule.frequency);
+      const auto& alerts = run->engine->native().openAlerts();
+      ASSERT_EQ(alerts.size(), s.alert ? 1u : 0u) << what;
+      if (s.alert) {
+        EXPECT_EQ(alerts[0].title, "");
+        EXPECT_EQ(alerts[0].message, "Your rating is very important to us.\nWould you mind rating\nZintara Shapes?");
+        EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"No, thanks", "Sure, I'll rate"}));
+      }
+      // Left unanswered: the schedule moved on at once, the start was counted and saved.
+      const Json saved = savedFile(docs.path());
+      EXPECT_EQ(saved["appOpenNum"], s.appOpenNum) << what;
+      EXPECT_EQ(saved["showPopupAt"], s.showPopupAt) << what;
     }
-    // Left unanswered: the schedule moved on at once, the start was counted and saved.
-    const Json saved = savedFile(docs.path());
-    EXPECT_EQ(saved["appOpenNum"], s.appOpenNum);
-    EXPECT_EQ(saved["showPopupAt"], s.showPopupAt) << "start " << s.appOpenNum;
   }
 }
 

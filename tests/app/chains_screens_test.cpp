@@ -327,7 +327,9 @@ TEST_P(CategoryChain, FromTheChoiceToTheFirstStep) {
   if (!remote) { EXPECT_TRUE(timersStarted(*r, "attachGameKeys").empty()); }
   EXPECT_TRUE(startedVolumes(*r, c, {{0, 1, 0, 1000}}));
   EXPECT_EQ(plays(*r, c, c + 1), (std::vector<Play>{{c, 6, "Audio/shapes.mp3"}, {c, 29, "Audio/click.mp3"}}));
-  EXPECT_EQ(eventsBetween(*r, "ask", c, c + 1300).front()["t"].get<double>(), c + 1200);
+  const auto asks = eventsBetween(*r, "ask", c, c + 1300);
+  ASSERT_EQ(asks.size(), 1u);
+  EXPECT_EQ(asks[0]["t"].get<double>(), c + 1200);
   // The title music fades by volume: half-way at 500 ms, still playing at its end.
   r = launch(kPlainTitle, s);
   r->runTo(3200);

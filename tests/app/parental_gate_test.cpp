@@ -88,6 +88,7 @@ TEST(ParentalGate, RightDigitsDuringTheFadeInOpenTheParentsMenu) {
   EXPECT_EQ(fields(*r)[2], std::to_string(g.gateRandomNumbers[2]));
   EXPECT_EQ(playsOn(*r, 8, t), 3);
   auto plays = r->events("play");
+  ASSERT_FALSE(plays.empty());
   EXPECT_EQ(plays.back()["file"], "Audio/xyloUp.mp3");
   EXPECT_EQ(plays.back()["channel"], 10);
   EXPECT_FALSE(g.buttonsActive.get());
@@ -116,6 +117,7 @@ TEST(ParentalGate, AWrongEntryShakesAndEmptiesTheFields) {
   const double t = now(*r);
   enter(*r, {asked[0], asked[1], (asked[2] + 1) % 10});
   auto plays = r->events("play");
+  ASSERT_FALSE(plays.empty());
   EXPECT_EQ(plays.back()["file"], "Audio/bwip.mp3");
   EXPECT_EQ(plays.back()["channel"], 10);
   r->runTo(t + 40);
@@ -206,6 +208,7 @@ TEST(ParentalGate, PassedFromTheBannerOpensItsLinkWithTheTitleBack) {
   ASSERT_EQ(urls.size(), 1u);
   EXPECT_EQ(urls[0]["url"], g.promoLink);
   EXPECT_EQ(urls[0]["t"], t + 500);
+  ASSERT_FALSE(r->events("state").empty() || r->events("input").empty());
   EXPECT_EQ(r->events("state").back()["t"], t + 500);
   EXPECT_EQ(r->events("input").back()["t"], t + 500);
   // A scene the switch does not know changes nothing, and a link that is not a web link

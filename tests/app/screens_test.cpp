@@ -328,7 +328,9 @@ TEST_P(SelectOpening, VoicesTimesAndInput) {
   EXPECT_FALSE(g.buttonsActive.get());
   r.runTo(input);
   EXPECT_TRUE(g.buttonsActive.get());
-  EXPECT_DOUBLE_EQ(r.events("input").back()["t"].get<double>(), input);
+  const auto inputs = r.events("input");
+  ASSERT_FALSE(inputs.empty());
+  EXPECT_DOUBLE_EQ(inputs.back()["t"].get<double>(), input);
   EXPECT_EQ(g.backButton->alpha, k.backShows ? 1 : 0);
   EXPECT_EQ(plays(r, p + 1, input + 1, 0),
             (std::vector<Play>{{p + 700 - k.delay, 18, "Audio/whatDoYouWantToPlay.mp3"},
