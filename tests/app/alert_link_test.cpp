@@ -153,6 +153,18 @@ TEST(RateAlert, YesOpensItsLinkWithTheStoresSuffix) {
 
 // ---- store links ----
 
+// A start on a store in a country, run past start-up's choice of the store's link table.
+std::unique_ptr<AppRun> startedOn(const char* store, const char* country) {
+  RunSetup s;
+  s.store = store;
+  s.country = country;
+  auto r = std::make_unique<AppRun>(s);
+  writeQuietSettings(*r);
+  r->start();
+  r->runTo(1200);
+  return r;
+}
+
 struct LinkCase {
   const char* store;
   const char* country;
@@ -167,15 +179,9 @@ TEST(StoreLinks, TheSuffixGoesByStoreWhateverTheCountry) {
   };
   const std::string link = "https://apps.example.com/zintara?id=1";
   for (const auto& c : cases) {
-    RunSetup s;
-    s.store = c.store;
-    s.country = c.country;
-    AppRun r(s);
-    writeQuietSettings(r);
-    r.start();
-    r.runTo(1200);
-    r.app->alertLink.openAppStoreURL(link);
-    EXPECT_EQ(r.engine->native().openedUrls(), (std::vector<std::string>{link + c.suffix})) << c.store << " " << c.country;
+    auto r = startedOn(c.store, c.country);
+    r->app->alertLink.openAppStoreURL(link);
+    EXPECT_EQ(r->engine->native().openedUrls(), (std::vector<std::string>{link + c.suffix})) << c.store << " " << c.country;
   }
 }
 
@@ -195,20 +201,14 @@ TEST(StoreLinks, ACountrysOwnSuffixElseTheDefault) {
                {"Amazon", "FR", true, "&ref=all"},     {"iTunes", "GB", true, "&ref=gb"},
                {"iTunes", "FR", true, "&ref=all"},     {"Samsung", "GB", true, ""}};
   for (const auto& c : cases) {
-    RunSetup s;
-    s.store = c.store;
-    s.country = c.country;
-    AppRun r(s);
-    writeQuietSettings(r);
-    r.start();
-    r.runTo(1200);
-    for (auto* table : {&r.app->settingsData.googlePlay.affiliates, &r.app->settingsData.iTunes.affiliates}) {
+    auto r = startedOn(c.store, c.country);
+    for (auto* table : {&r->app->settingsData.googlePlay.affiliates, &r->app->settingsData.iTunes.affiliates}) {
       table->clear();
       (*table)["GB"] = "&ref=gb";
       if (c.withDefault) (*table)["default"] = "&ref=all";
     }
-    r.app->alertLink.openAppStoreURL(link);
-    EXPECT_EQ(r.engine->native().openedUrls(), (std::vector<std::string>{link + c.suffix}))
+    r->app->alertLink.openAppStoreURL(link);
+    EXPECT_EQ(r->engine->native().openedUrls(), (std::vector<std::string>{link + c.suffix}))
         << c.store << " " << c.country << (c.withDefault ? " with a default" : " without a default");
   }
 }

@@ -125,18 +125,16 @@ TEST(ScreenChains, InRemoteModeTheTitleBringsOnlyTheHand) {
   RunSetup s;
   s.store = "Ouya";
   auto r = launch(kPlainTitle, s);
+  // A tenth into the hand's fade-in.
+  const double f = progressAt(*r, 3101, 70, 700);
+  EXPECT_NEAR(r->g().cursor->alpha, outExpo(f), 0.001);
+  EXPECT_DOUBLE_EQ(r->g().cursor->y, 384 / 2.14 + 20);
   r->runTo(3900);
   EXPECT_TRUE(startedTweens(*r, 0, {{3101, kHand, "alpha", 1, 700, "outExpo", 1, 0}}));
   EXPECT_EQ(playFades(*r, 3100, 1, 700), 2u);
   EXPECT_TRUE(tweensOf(*r, "openParentsMenu", "", 3000, 3900).empty());
   EXPECT_TRUE(tweensOf(*r, "promo", "", 3000, 3900).empty());
   EXPECT_EQ(inputOpened(*r, 0, 3900), (std::vector<double>{3100}));
-  const auto& g = r->g();
-  EXPECT_DOUBLE_EQ(g.cursor->y, 384 / 2.14 + 20);
-  // Part-way through the hand's fade-in.
-  r = launch(kPlainTitle, s);
-  const double f = progressAt(*r, 3101, 70, 700);
-  EXPECT_NEAR(r->g().cursor->alpha, outExpo(f), 0.001);
 }
 
 // ---- "play" and the select screen ----
@@ -312,6 +310,12 @@ TEST_P(CategoryChain, FromTheChoiceToTheFirstStep) {
   ASSERT_GT(runUntilInput(*r, 8000), 0);
   const double c = r->engine->getTimer();
   tap(*r, "shapes");
+  // The title music fades by volume: half-way at 500 ms, silent and still playing at 1000.
+  r->runTo(c + 500);
+  EXPECT_NEAR(r->engine->audio().getVolume(1), 0.5, 0.02);
+  r->runTo(c + 1000);
+  EXPECT_EQ(r->engine->audio().getVolume(1), 0);
+  EXPECT_TRUE(r->engine->audio().isChannelPlaying(1));
   r->runTo(c + 1300);
   EXPECT_TRUE(startedTweens(*r, c, {
                                        {0, kHand, "alpha", 0, 400, "outExpo"},
@@ -330,18 +334,6 @@ TEST_P(CategoryChain, FromTheChoiceToTheFirstStep) {
   const auto asks = eventsBetween(*r, "ask", c, c + 1300);
   ASSERT_EQ(asks.size(), 1u);
   EXPECT_EQ(asks[0]["t"].get<double>(), c + 1200);
-  // The title music fades by volume: half-way at 500 ms, still playing at its end.
-  r = launch(kPlainTitle, s);
-  r->runTo(3200);
-  tap(*r, "play");
-  ASSERT_GT(runUntilInput(*r, 8000), 0);
-  const double c2 = r->engine->getTimer();
-  tap(*r, "colors");
-  r->runTo(c2 + 500);
-  EXPECT_NEAR(r->engine->audio().getVolume(1), 0.5, 0.02);
-  r->runTo(c2 + 1000);
-  EXPECT_EQ(r->engine->audio().getVolume(1), 0);
-  EXPECT_TRUE(r->engine->audio().isChannelPlaying(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenChains, CategoryChain, ::testing::Values(false, true),

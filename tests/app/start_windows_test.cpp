@@ -189,17 +189,17 @@ TEST(StartWindows, LayoutByPlatformAndScreen) {
   };
   for (const Case& c : cases) {
     const std::string what = std::string(c.platform) + " " + std::to_string(c.width) + "x" + std::to_string(c.height);
-    for (const char* saved : {kRateStart, kPromoStart}) {
+    for (bool promotion : {false, true}) {
       RunSetup s;
       s.platform = c.platform;
       s.screenWidth = c.width;
       s.screenHeight = c.height;
       AppRun r(s);
-      testing_support::writeText(r.documents / "savedData.txt", saved);
+      testing_support::writeText(r.documents / "savedData.txt", promotion ? kPromoStart : kRateStart);
       r.start();
       r.runTo(3200);  // built at 3100
       auto& g = r.g();
-      if (saved == kRateStart) {
+      if (!promotion) {
         ASSERT_EQ(g.currentState.get(), "title") << what;
         std::shared_ptr<engine::Text> label, message;
         for (std::size_t i = 0; i < g.rateUpfrontGroup->numChildren(); ++i)
