@@ -176,6 +176,30 @@ TEST(GameChains, RightPicksGrowSettleAndTheLastClosesTheQuestion) {
   EXPECT_TRUE(drumsCut);
 }
 
+TEST(GameChains, TheLastPickStopsAHintsBounce) {
+  Question q = firstQuestion("colors", 27);
+  AppRun& r = *q.run;
+  ASSERT_GE(q.ask, 0);
+  auto& g = r.g();
+  double t = readyToPick(q);
+  const auto right = unpickedCards(r, true);
+  ASSERT_EQ(right.size(), 3u);
+  ASSERT_TRUE(tapCard(r, right[0]));
+  r.runTo(t += 300);
+  ASSERT_TRUE(tapCard(r, right[1]));
+  r.runTo(t += 4000 + 200);  // the hint bounces the card left
+  const auto& bouncer = *r.app->card(right[2]).group;
+  ASSERT_TRUE(r.engine->hasFrameListener("bounceCard"));
+  ASSERT_NE(bouncer.y, 320);
+  ASSERT_TRUE(tapCard(r, right[2]));
+  EXPECT_FALSE(r.engine->hasFrameListener("bounceCard"));
+  EXPECT_EQ(g.cardBounceYSpeed, -1.3);
+  r.runTo(t + 100);
+  EXPECT_EQ(bouncer.y, 320);  // the last pick's grow brings it back to the row
+  runFrames(r, 30);
+  EXPECT_EQ(bouncer.y, 320);
+}
+
 TEST(GameChains, AWrongPickFallsEasedInAndTheRowCloses) {
   Question q = firstQuestion("colors", 27);
   AppRun& r = *q.run;
@@ -293,6 +317,8 @@ TEST(GameChains, TheRemoteHandStepsOnAfterAPick) {
   ASSERT_TRUE(r.app->isTVMode());
   const double t0 = readyToPick(q);
   ASSERT_EQ(g.currentCursorSelect, "1");
+  // At the deal the hand stands by card 1, hidden, and fades in from 900 ms on.
+  EXPECT_TRUE(startedTweens(r, q.ask + 6730, {{900, "Images/UI/cursorHand.png", "alpha", 1, 700, "outExpo", 900, 0}}));
   // A right pick: the hand moves 100 ms later to the next card not yet picked.
   const auto right = unpickedCards(r, true);
   ASSERT_TRUE(tapCard(r, right[0]));
@@ -527,6 +553,10 @@ TEST(GameChains, AWhackMissMarksTheCardAndFadesTheHandOut) {
   }
   r.runTo(t + 300);  // the hand has faded in over the new set
   t += 300;
+  // At every deal the hand fades in over 700 ms after 500.
+  const auto sets = eventsBetween(r, "whackSet", w.clock, t);
+  ASSERT_FALSE(sets.empty());
+  EXPECT_TRUE(startedTweens(r, sets.back()["t"].get<double>(), {{500, "Images/UI/cursorHand.png", "alpha", 1, 700, "outExpo", 500}}));
   ASSERT_EQ(r.g().cursor->alpha, 1);
   const int wrong = liveCards(r, false).front();
   ASSERT_TRUE(tapCard(r, wrong));
@@ -663,6 +693,48 @@ TEST(GameChains, APoppedBalloonStretchesAndItsStarsFallSpinning) {
       EXPECT_NEAR(stars[i].particleYSpeed, s.ySpeed, 1e-9);
     }
   }
+}
+
+TEST(GameChains, ASelectKeyPopsABalloonDrawnAtRandomAmongThoseOnTheScreen) {
+  Whack w = whackGame(tvBuild());
+  AppRun& r = *w.run;
+  ASSERT_GT(w.ask, 0);
+  auto& g = r.g();
+  r.runTo(w.clock + 300);
+  ASSERT_GT(hitAllRight(r), 0);
+  const double T = w.clock + 20000 + 1000;
+  r.runTo(T + 100);
+  ASSERT_EQ(g.balloons.size(), 10u);
+  // All ten on the screen but two, which lie below it: a key never picks those.
+  for (std::size_t i = 0; i < 10; ++i) {
+    g.balloons[i].image->y = i < 8 ? 100 + 20.0 * static_cast<double>(i) : 500;
+    g.balloons[i].reflection->y = g.balloons[i].image->y;
+  }
+  std::vector<int> order;
+  for (int press = 0; press < 8; ++press) {
+    engine::KeyEvent k;
+    k.keyName = "select";
+    k.phase = "began";
+    r.app->post("onFTVKey", k);
+    int popped = 0;
+    for (std::size_t i = 0; i < 10; ++i)
+      if (g.balloons[i].popped && std::find(order.begin(), order.end(), static_cast<int>(i + 1)) == order.end()) {
+        order.push_back(static_cast<int>(i + 1));
+        ++popped;
+      }
+    EXPECT_EQ(popped, 1) << "press " << press + 1;
+  }
+  EXPECT_EQ(g.totalBalloons, 2);
+  EXPECT_FALSE(g.balloons[8].popped || g.balloons[9].popped);
+  // Drawn at random: not in the order they lie in the group, either way.
+  EXPECT_FALSE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_FALSE(std::is_sorted(order.rbegin(), order.rend()));
+  // With no balloon left on the screen a key pops nothing.
+  engine::KeyEvent k;
+  k.keyName = "select";
+  k.phase = "began";
+  r.app->post("onFTVKey", k);
+  EXPECT_EQ(g.totalBalloons, 2);
 }
 
 // ---- start-up ----

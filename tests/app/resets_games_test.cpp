@@ -36,6 +36,7 @@ double playOnIntoAWhackGame(AppRun& r, double from) {
   const double dealt = runUntilState(r, "choiceGame", from + 30000);
   if (dealt < 0) return -1;
   r.runTo(dealt + 1000);
+  EXPECT_EQ(unpickedCards(r, true).size(), 3u) << "the question after a whack game deals three right cards";
   double last = -1;
   for (int k : unpickedCards(r, true)) {
     last = r.engine->getTimer();
@@ -49,38 +50,65 @@ double playOnIntoAWhackGame(AppRun& r, double from) {
   return ask + 5100;
 }
 
-TEST(Resets, TheNextWhackGameChecksAfreshWhateverTheLastOneCounted) {
+// Waits for a live set with a right picture and hits one; false when none came in time.
+bool hitOne(AppRun& r, double limit) {
+  auto& g = r.g();
+  while (g.fadingOut || liveCards(r, true).empty()) {
+    if (r.engine->getTimer() >= limit) return false;
+    r.runTo(r.engine->getTimer() + 1);
+  }
+  return tapCard(r, liveCards(r, true).front());
+}
+
+TEST(Resets, TheNextWhackGamePlaysAsAFreshOne) {
   struct Case {
     const char* name;
-    double hitAfterClock;  // < 0: no hit, so the game ends at its second check
+    bool hit;  // a hit after the first check: the full time; none: an early end
   };
-  for (const Case c : {Case{"one check, then a hit: the full time", kThird + 400}, Case{"no hit: an early end", -1}}) {
+  for (const Case c : {Case{"one check, then a hit: the full time", true}, Case{"no hit: an early end", false}}) {
     SCOPED_TRACE(c.name);
     AppRun r;
     const double choice = chooseWhackGame(r);
     ASSERT_GT(choice, 0);
     auto& g = r.g();
+    // As after a run of three clean questions, the last at the hardest level.
+    g.choiceNumberToShow = 1;
+    g.whackGameCanPlay = true;
+    g.choiceGamesInARow = 3;
     const double clock = choice + 1200 + 5100;
-    if (c.hitAfterClock >= 0) {
-      r.runTo(clock + c.hitAfterClock);
-      while (g.fadingOut || liveCards(r, true).empty()) r.runTo(r.engine->getTimer() + 1);
-      ASSERT_GT(hitAllRight(r), 0);
+    if (c.hit) {
+      r.runTo(clock + kThird + 400);
+      ASSERT_TRUE(hitOne(r, clock + 2 * kThird - 100));
     }
     r.runTo(clock + 2 * kThird - 1);
     ASSERT_EQ(g.whackNoResponse, 1);  // dirty: the first check has counted
-    const double end = c.hitAfterClock >= 0 ? clock + 20000 : clock + 2 * kThird;
+    const double end = c.hit ? clock + 20000 : clock + 2 * kThird;
     r.runTo(end + 1);
     EXPECT_EQ(g.whackNoResponse, 0);
-    // On to a choice question, and from it into the next whack game, which must prompt at
-    // its first check and end at its second, as a fresh one does.
-    const double next = playOnIntoAWhackGame(r, end + 1);
+    r.runTo(end + 1000);  // the close
+    EXPECT_FALSE(g.skipToChoiceGame);
+    EXPECT_EQ(g.altColorNumber, 1);
+    EXPECT_EQ(g.choiceNumberToShow, 3);
+    EXPECT_FALSE(g.whackGameCanPlay);
+    EXPECT_EQ(g.choiceGamesInARow, 0);
+    // On to a choice question, and from it into the next whack game, which must play as a
+    // fresh one: its word in its first field, "touch as many" again at its first check, the
+    // full time after a hit, and then the tally and the balloons.
+    const double next = playOnIntoAWhackGame(r, end + 1000);
     ASSERT_GT(next, 0);
-    r.runTo(next + 2 * kThird + 1);
-    const auto prompts = plays(r, next, next + 2 * kThird + 1, 22);
+    r.runTo(next + 1);
+    EXPECT_TRUE(startedTweens(r, next, {{0, "line2", "alpha", 1, 600, "outExpo"}}));
+    r.runTo(next + kThird + 400);
+    const auto prompts = plays(r, next, next + kThird + 1, 22);
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_NEAR(prompts[0].t, next + kThird, 0.01);
-    EXPECT_TRUE(g.whackGameOver);
-    EXPECT_TRUE(startedTimers(r, next + 2 * kThird, {{0, "closeWhackTimer", 1000}}));
+    ASSERT_TRUE(hitOne(r, next + 2 * kThird - 100));
+    r.runTo(next + 20000 + 1000 + 1);
+    EXPECT_EQ(timerCancels(r, "whackGameTimer", next, next + 20000).size(), 0u);  // no early end
+    EXPECT_FALSE(g.balloons.empty());
+    EXPECT_TRUE(startedTweens(r, next + 21000, {{0, "line3", "alpha", 0, 600, "outExpo"}}));
+    r.runTo(next + 21000 + 600);
+    EXPECT_EQ(g.line5->text(), "You touched");
   }
 }
 

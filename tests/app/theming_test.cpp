@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app_support.hpp"
 
 using namespace app_testing;
@@ -131,6 +133,7 @@ TEST(Shapes, TenStarsForColoursAndFiveKindsForShapes) {
   for (auto it = g.cir1.rbegin(); it != g.cir1.rend(); ++it) (*it)->removeSelf();
   g.cir1.clear();
   g.gameCategory = 2;
+  g.lastRgb = {10, 20, 30};  // whatever the band shows, new shapes start in the default tint
   r->app->bgAnimationStart();
   std::vector<std::string> names;
   for (auto& s : g.cir1) names.push_back(s->requestedPath().substr(10));
@@ -172,15 +175,62 @@ TEST(Shapes, DriftsEndingInOneSecondDrawTheSameAndStepAside) {
   auto& g = r->g();
   r->runTo(2300);
   auto a = g.cir1[0], b = g.cir1[1];
-  // Both drifts end in this second.
-  r->app->repeatBgAnimation(a);
-  const double ax = a->x, ay = a->y, aw = a->width(), aAlpha = a->alpha;
-  r->app->repeatBgAnimation(b);
-  EXPECT_EQ(b->width(), aw);
-  EXPECT_EQ(b->alpha, aAlpha);
-  // Same draws would put b on a: it steps 150 to the right, and up or down by 70.
-  EXPECT_EQ(b->x, ax + 150);
-  EXPECT_EQ(std::abs(b->y - ay), 70);
+  // Same draws would put b on a: it steps 150 to the right, and 70 down when a lies above
+  // y 100, else 70 up. Seconds go by until both cases have come.
+  bool down = false, up = false;
+  for (int second = 1; second <= 40 && !(down && up); ++second) {
+    r->runTo(2300 + 1000.0 * second);
+    for (auto& other : g.cir1) other->x = -5000;  // only a can stand in b's way
+    r->app->repeatBgAnimation(a);
+    const double ax = a->x, ay = a->y, aw = a->width(), aAlpha = a->alpha;
+    r->app->repeatBgAnimation(b);
+    EXPECT_EQ(b->width(), aw);
+    EXPECT_EQ(b->alpha, aAlpha);
+    EXPECT_EQ(b->x, ax + 150);
+    EXPECT_EQ(b->y, ay < 100 ? ay + 70 : ay - 70) << "a at y " << ay;
+    (ay < 100 ? down : up) = true;
+  }
+  EXPECT_TRUE(down && up);
+}
+
+TEST(Shapes, EveryDriftIsLinearAndEndsBeyondTheLeftEdge) {
+  auto r = started();
+  r->runTo(2300 + 120000);  // the first drifts (at most 38 s) and the next ones have begun
+  int first = 0, later = 0;
+  for (const auto& w : tweens(*r)) {
+    if (w.name.rfind("Images/UI/bg", 0) != 0 || w.name == "Images/UI/bgWide.png") continue;
+    EXPECT_EQ(w.ease, "linear") << w;
+    const bool isFirst = w.t < 2300;  // built as the logo's fade ended
+    if (isFirst) {
+      EXPECT_GE(w.ms, 2000) << w;
+      EXPECT_LE(w.ms, 38000) << w;
+    } else {
+      EXPECT_GE(w.ms, 48000) << w;
+      EXPECT_LE(w.ms, 50000) << w;
+    }
+    if (w.prop == "x") {
+      ++(isFirst ? first : later);
+      if (isFirst) {
+        EXPECT_GE(w.to, -500) << w;
+        EXPECT_LE(w.to, -300) << w;
+        EXPECT_GE(w.from, 640) << w;
+      } else {
+        EXPECT_GE(w.to, -1000) << w;
+        EXPECT_LE(w.to, -912) << w;
+        EXPECT_GE(w.from, 912) << w;  // beyond the right edge, stepped aside or not
+      }
+    } else if (w.prop == "rotation") {
+      EXPECT_TRUE(isFirst) << "a later drift turns: " << w;
+      EXPECT_LE(std::abs(w.to), 130) << w;
+    } else if (w.prop == "width" || w.prop == "height") {
+      EXPECT_GE(w.to, 40) << w;
+      EXPECT_LE(w.to, isFirst ? 220 : 200) << w;
+    } else if (w.prop == "alpha") {
+      EXPECT_LT(w.to, 0.5) << w;
+    }
+  }
+  EXPECT_EQ(first, 10);
+  EXPECT_GE(later, 10);
 }
 
 }  // namespace
