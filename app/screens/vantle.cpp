@@ -128,30 +128,29 @@ void Vantle::requestSettings() {
   }
   const std::string url = server + "/zq/settings/" + engine::urlEncode(key_) + ".js";
   debug("fetching " + url);
-  app_.e.net().request(
-      url,
-      [this](const engine::NetworkResponse& r) {
-        if (!open_) return;
-        if (r.isError) {
-          debug("settings request failed: " + r.errorMessage);
-          vantlecompleteFileSynch(false);
-          return;
-        }
-        if (r.phase != "ended") return;
-        position_ = 1;
-        // Checked before anything copies or re-encodes it (both are recursive).
-        engine::JsonFault fault;
-        auto doc = engine::decodeJson(r.response, &fault);
-        if (!doc || !usableEntry(*doc, app_.version.appStore)) {
-          if (doc) debug("the settings document cannot be used");
-          else engine::log::warn("the promotion settings document is " + engine::describe(fault) + "; it is not used");
-          vantlecompleteFileSynch(false);
-          return;
-        }
-        document_ = std::move(*doc);
-        synchFiles();
-      },
-      kitRequest());
+  app_.e.net().request(url, [this](const engine::NetworkResponse& r) { settingsAnswered(r); }, kitRequest());
+}
+
+void Vantle::settingsAnswered(const engine::NetworkResponse& r) {
+  if (!open_) return;
+  if (r.isError) {
+    debug("settings request failed: " + r.errorMessage);
+    vantlecompleteFileSynch(false);
+    return;
+  }
+  if (r.phase != "ended") return;
+  position_ = 1;
+  // Checked before anything copies or re-encodes it (both are recursive).
+  engine::JsonFault fault;
+  auto doc = engine::decodeJson(r.response, &fault);
+  if (!doc || !usableEntry(*doc, app_.version.appStore)) {
+    if (doc) debug("the settings document cannot be used");
+    else engine::log::warn("the promotion settings document is " + engine::describe(fault) + "; it is not used");
+    vantlecompleteFileSynch(false);
+    return;
+  }
+  document_ = std::move(*doc);
+  synchFiles();
 }
 
 void Vantle::synchFiles() {

@@ -12,6 +12,7 @@
 
 #include "engine/display.hpp"
 #include "engine/json.hpp"
+#include "engine/net.hpp"
 #include "engine/scheduler.hpp"
 
 namespace zintara {
@@ -42,7 +43,9 @@ class Vantle {
   // resource folder at path + file name; an empty group when it cannot be made.
   engine::ObjectPtr getImage(const std::string& fileName, const std::string& path, double width, double height);
 
-  // The steps of the synchronisation (called by the kit itself).
+  // The steps of the synchronisation (called by the kit itself; the answer to the settings
+  // request also by the fuzz target, which has no server).
+  void settingsAnswered(const engine::NetworkResponse& answer);
   void synchFiles();
   void vantlecompleteFileSynch(bool succeeded);
 

@@ -206,8 +206,8 @@ TEST(ParentsMenu, LinkButtonsByStore) {
     auto urls = r->events("url");
     ASSERT_EQ(urls.size(), 3u) << store;
     EXPECT_EQ(urls[0]["url"], more) << store;
-    EXPECT_EQ(urls[1]["url"], links["privacyPolicy"]) << store;
-    EXPECT_EQ(urls[2]["url"], links["rateThisAppURL"]) << store;
+    EXPECT_EQ(urls[1]["url"].get<std::string>(), links["privacyPolicy"].get<std::string>()) << store;
+    EXPECT_EQ(urls[2]["url"].get<std::string>(), links["rateThisAppURL"].get<std::string>()) << store;
     EXPECT_EQ(savedOnDisk(*r)["showRateUpfront"], false) << store;
     // The rate click goes through the one-sound player where the stores' players lag.
     const bool systemPlayer = std::string(store) != "iTunes";

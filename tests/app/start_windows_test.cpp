@@ -248,7 +248,7 @@ TEST(StartWindows, RateWindowPassedThroughTheGateOpensTheRateLinkForGood) {
   EXPECT_EQ(g.currentState.get(), "title");
   auto urls = r->events("url");
   ASSERT_EQ(urls.size(), 1u);
-  EXPECT_EQ(urls[0]["url"], (*r->app->vantle.settings)["links"]["rateThisAppURL"]);
+  EXPECT_EQ(urls[0]["url"].get<std::string>(), (*r->app->vantle.settings)["links"]["rateThisAppURL"].get<std::string>());
   EXPECT_EQ(savedOnDisk(*r)["showRateUpfront"], false);
   r->runTo(t + 600);
   EXPECT_TRUE(g.buttonsActive.get());
@@ -315,7 +315,7 @@ TEST(StartWindows, AVideoErrorAlertsAndLeavesTheWindowUsable) {
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0]["title"], "Error!");
   EXPECT_FALSE(alerts[0]["message"].get<std::string>().empty());
-  EXPECT_EQ(alerts[0]["buttons"], Json::array({"OK"}));
+  EXPECT_EQ(alerts[0]["buttons"].dump(), R"(["OK"])");
   EXPECT_EQ(g.vidImage->alpha, 1);
   EXPECT_FALSE(g.promoVideo->isVisible);  // no black box over the cover
   r->engine->input().tap(10, 10);

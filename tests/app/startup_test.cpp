@@ -217,7 +217,7 @@ TEST(Startup, EmptyPromotionKeyWarnsAndGoesOn) {
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0]["title"], "WARNING");
   EXPECT_EQ(alerts[0]["message"], "No Key Set for Vantle!");
-  EXPECT_EQ(alerts[0]["buttons"], Json::array({"OK"}));
+  EXPECT_EQ(alerts[0]["buttons"].dump(), R"(["OK"])");
   r.runTo(1500);
   EXPECT_EQ(secondStageAt(r), 1100);
   EXPECT_TRUE(r.app->vantle.settings.has_value());

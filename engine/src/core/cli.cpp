@@ -87,6 +87,9 @@ bool parseSize(const std::string& s, int& w, int& h) {
 // Why a file the run will read cannot be read, or nothing when it can: it must be a regular
 // file (a FIFO would block the start, a folder or a device is no script).
 std::optional<std::string> unreadable(const std::filesystem::path& file) {
+  struct stat named {};
+  if (::stat(file.c_str(), &named) != 0) return std::string(std::strerror(errno));
+  if (!S_ISREG(named.st_mode)) return std::string("not a regular file");  // a device is never opened
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::string(std::strerror(errno));
   struct stat st {};

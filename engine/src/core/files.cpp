@@ -59,9 +59,31 @@ std::optional<std::string> Files::readText(std::string_view name, BaseDir base, 
   return readRegularFile(*p, maxBytes);
 }
 
+namespace {
+
+bool refuseUnlessRegular(const fs::path& file, const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return false;
+  const char* kind = S_ISDIR(st.st_mode)                        ? "a folder"
+                     : S_ISFIFO(st.st_mode)                     ? "a FIFO"
+                     : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                     : S_ISSOCK(st.st_mode)                     ? "a socket"
+                                                                : "not a regular file";
+  log::warn(file.string() + " is " + kind + ", not a regular file; it is not read");
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::string> readRegularFile(const fs::path& file, std::size_t maxBytes) {
-  // Opened without blocking, so that a FIFO with no writer returns at once; the descriptor
-  // itself is then checked, so nothing can be swapped in between a check and the open.
+  struct stat st {};
+  // A device is never even opened (opening some has effects of its own).
+  if (::stat(file.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) log::warn("cannot read " + file.string() + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  if (refuseUnlessRegular(file, st)) return std::nullopt;
+  // Opened without blocking, so that a FIFO swapped in since the check returns at once; the
+  // descriptor itself is then checked again.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR) log::warn("cannot read " + file.string() + ": " + std::strerror(errno));
@@ -71,20 +93,11 @@ std::optional<std::string> readRegularFile(const fs::path& file, std::size_t max
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     log::warn("cannot read " + file.string() + ": " + std::strerror(errno));
     return std::nullopt;
   }
-  if (!S_ISREG(st.st_mode)) {
-    const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
-                       : S_ISFIFO(st.st_mode) ? "a FIFO"
-                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                       : S_ISSOCK(st.st_mode) ? "a socket"
-                                              : "not a regular file";
-    log::warn(file.string() + " is " + kind + ", not a regular file; it is not read");
-    return std::nullopt;
-  }
+  if (refuseUnlessRegular(file, st)) return std::nullopt;
   auto tooLarge = [&] {
     log::warn(file.string() + " is larger than " + std::to_string(maxBytes) + " bytes; it is not read");
     return std::nullopt;
