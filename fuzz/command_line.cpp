@@ -5,16 +5,9 @@
 #include <iostream>
 #include <vector>
 
+#include "check.hpp"
 #include "engine/cli.hpp"
 #include "engine/limits.hpp"
-
-#define FUZZ_CHECK(cond)                                                                  \
-  do {                                                                                    \
-    if (!(cond)) {                                                                        \
-      std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-      std::abort();                                                                       \
-    }                                                                                     \
-  } while (0)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The usage text and the error lines would flood the run.

@@ -1,6 +1,6 @@
 #pragma once
 // What the fuzz targets share: a quiet engine on a scratch documents folder and the game's
-// built content, made once for the whole run, and a check that stops the run with a message.
+// built content, made once for the whole run.
 
 #include <unistd.h>
 
@@ -11,20 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "check.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "start/app.hpp"
 
 namespace fuzzing {
-
-// A fault the sanitizers cannot see: a broken promise of the code under test.
-#define FUZZ_CHECK(cond)                                                                  \
-  do {                                                                                    \
-    if (!(cond)) {                                                                        \
-      std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-      std::abort();                                                                       \
-    }                                                                                     \
-  } while (0)
 
 struct World {
   std::filesystem::path documents;

@@ -33,6 +33,11 @@ SDL_Surface* PictureLoader::decode(const std::string& file, std::string& error) 
 }
 
 void PictureLoader::work() {
+  // SDL keeps a failed decode's error text per thread; a thread SDL did not start must give it
+  // back itself when it ends.
+  struct ThreadData {
+    ~ThreadData() { SDL_TLSCleanup(); }
+  } threadData;
   std::unique_lock lock(m_);
   while (true) {
     wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
