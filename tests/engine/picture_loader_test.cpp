@@ -120,3 +120,36 @@ TEST(PictureLoader, TakesAPictureNotYetDecodedAtOnceAndReportsABrokenOne) {
   EXPECT_EQ(loader.take((dir / "broken.png").string(), &error), nullptr);
   EXPECT_FALSE(error.empty());
 }
+
+// However many pictures a long game shows, the textures kept stay within 24 MiB (a screen
+// shows about 12); a frame that shows more than that still draws every picture.
+TEST(PictureLoader, TexturesStayWithinTheirBudgetButAFrameDrawsAll) {
+  auto t = testing_support::makeTestEngine(512, 384);
+  constexpr int kPictures = 60;  // 60 x 512 KiB = 30 MiB
+  for (int i = 0; i < kPictures; ++i)
+    testing_support::writePng(t->resources / ("p" + std::to_string(i) + ".png"), 512, 256, 0xFF000000u | i);
+  Canvas c(**t);
+  Renderer r(c.r, engine::sdl::FontCache::shared());
+  std::vector<std::shared_ptr<engine::Image>> shown;
+  for (int i = 0; i < kPictures; ++i) {
+    auto p = (*t)->display().newImageRect(nullptr, "p" + std::to_string(i) + ".png", 40, 20);
+    p->x = 20 + (i % 12) * 40;
+    p->y = 20 + (i / 12) * 25;
+    p->isVisible = false;
+    shown.push_back(p);
+  }
+  // One picture a frame, as a long game brings new ones.
+  for (auto& p : shown) {
+    p->isVisible = true;
+    r.draw(**t);
+    p->isVisible = false;
+    EXPECT_LE(r.lastStats().textureBytes, std::size_t{24} << 20);
+  }
+  // All at once: all drawn, though they are more than the budget.
+  for (auto& p : shown) p->isVisible = true;
+  r.draw(**t);
+  EXPECT_EQ(r.lastStats().images, static_cast<std::size_t>(kPictures));
+  EXPECT_GT(r.lastStats().textureBytes, std::size_t{24} << 20);
+  r.draw(**t);
+  EXPECT_EQ(r.lastStats().images, static_cast<std::size_t>(kPictures));
+}

@@ -15,14 +15,16 @@ namespace engine::sdl {
 namespace {
 
 // Decoded pictures kept as textures; past it the least recently drawn go, never one that the
-// frame draws.
-constexpr std::size_t kImageBudget = 48u << 20;
+// frame draws. A screen shows about 12 MiB of them: this keeps two screens and the pictures
+// decoded ahead, and no more however long the game is played.
+constexpr std::size_t kImageBudget = 24u << 20;
 // Pictures decoded ahead and not drawn yet, at most: the small pictures of every screen (the
 // cards, the buttons, the words). A picture parked just off the screen is always decoded ahead.
 constexpr std::size_t kPrefetchRoom = 8u << 20;
 // Textures made of pictures decoded ahead, per frame, so that making them never holds up one.
 constexpr std::size_t kUploadsPerFrame = 2;
-constexpr std::size_t kTextBudget = 32u << 20;
+// Rendered words: a screen shows a few hundred kilobytes of them.
+constexpr std::size_t kTextBudget = 8u << 20;
 // Pictures stretched to the size they are drawn at (software renderer): the backdrops, the
 // cards, the words... A picture that changes size every frame passes through quickly.
 constexpr std::size_t kScaledBudget = 48u << 20;
