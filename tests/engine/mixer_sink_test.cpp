@@ -157,12 +157,12 @@ TEST_F(SinkTest, StreamedLoopsReachTheDeviceSampleForSample) {
 TEST_F(SinkTest, CacheOfDecodedSoundsStaysInItsBudget) {
   const char* voices[] = {"this.mp3", "is.mp3", "pink2.mp3", "blue.mp3", "orange.mp3", "green.mp3", "purple.mp3",
                           "red.mp3", "yellow.mp3", "brown.mp3", "black.mp3", "gray.mp3"};
-  const std::size_t budget = 700'000;  // a handful of voices
+  const std::size_t budget = 500'000;  // a handful of voices
   MixerSink sink(MixerSink::Limits{.chunkBudget = budget, .streamFrom = 4'000'000});
   ASSERT_TRUE(sink.open());
   for (const char* v : voices) sink.preload(audio(v), *engine::probeAudioDuration(audio(v)));
   sink.settle();
-  // The first ones were decoded ahead (up to a quarter of the budget), the rest were not.
+  // The first ones were decoded ahead (up to half of the budget), the rest were not.
   sink.play(5, audio("whatDoYouWantToPlay.mp3"), -1, 1.0, 0);  // a voice that goes on playing
   EXPECT_TRUE(sink.isCached(audio("this.mp3")));
   EXPECT_FALSE(sink.isCached(audio("gray.mp3")));

@@ -237,8 +237,8 @@ void MixerSink::preload(const std::filesystem::path& file, Micros duration) {
   {
     std::lock_guard lock(m_);
     if (decoding_ == key || decoded_.count(key) || std::find(queue_.begin(), queue_.end(), key) != queue_.end()) return;
-    // Ahead, up to a quarter of the budget; the rest is decoded when it is first played.
-    if (cachedBytes_ + queuedBytes_ + estimate > limits_.chunkBudget / 4) return;
+    // Ahead, up to half of the budget; the rest is decoded when it is first played.
+    if (cachedBytes_ + queuedBytes_ + estimate > limits_.chunkBudget / 2) return;
     queue_.push_back(key);
     queuedBytes_ += estimate;
   }

@@ -2,8 +2,8 @@
 // Plays the audio model's decisions through SDL_mixer.
 //
 // Short sounds (voices, effects) are decoded whole into a cache with a byte budget: a worker
-// thread decodes the sounds the app loads before they are played, as far as a quarter of the
-// budget allows (a voice decodes in half a millisecond: only a few are worth holding), and the least recently played sounds that no channel plays make room for new ones. Long
+// thread decodes the sounds the app loads before they are played, as far as half the budget
+// allows (a voice decodes in half a millisecond: only a few are worth holding), and the least recently played sounds that no channel plays make room for new ones. Long
 // sounds (the music loops, the applause) are never decoded whole: the worker decodes them a
 // little ahead into a ring buffer that feeds their mixer channel, so they start at once and
 // cost a few hundred kilobytes each. Both give the samples SDL_mixer itself would decode.
@@ -32,7 +32,7 @@ namespace engine::sdl {
 class MixerSink : public AudioSink {
  public:
   struct Limits {
-    std::size_t chunkBudget = 8u << 20;  // decoded short sounds kept
+    std::size_t chunkBudget = 4u << 20;  // decoded short sounds kept (a voice is ~100 KiB)
     Micros streamFrom = 4'000'000;        // sounds this long or longer are streamed
   };
   MixerSink() = default;

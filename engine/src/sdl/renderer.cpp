@@ -24,7 +24,7 @@ constexpr std::size_t kPrefetchRoom = 8u << 20;
 // Textures made of pictures decoded ahead, per frame, so that making them never holds up one.
 constexpr std::size_t kUploadsPerFrame = 2;
 // Rendered words: a screen shows a few hundred kilobytes of them.
-constexpr std::size_t kTextBudget = 8u << 20;
+constexpr std::size_t kTextBudget = 4u << 20;
 // Pictures stretched to the size they are drawn at (software renderer): the backdrops, the
 // cards, the words... A picture that changes size every frame passes through quickly.
 constexpr std::size_t kScaledBudget = 48u << 20;

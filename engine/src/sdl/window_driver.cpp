@@ -10,6 +10,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -122,6 +123,12 @@ int showMessageBox(SDL_Window* parent, const Alert& a) {
 }  // namespace
 
 int runWindow(Engine& e, const RunOptions& opts) {
+#ifdef __GLIBC__
+  // Decoded pictures, textures and sounds are large buffers that come and go all game long:
+  // kept out of the heap (glibc would otherwise raise this threshold as they are freed), they
+  // go back to the system when freed instead of leaving the heap fragmented and growing.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   // The first frame's pictures are decoded while SDL opens the window and its renderer.
   sdl::PictureLoader pictures;
   for (const DrawItem& item : e.display().drawList())
