@@ -150,6 +150,11 @@ bool MixerSink::open() {
 }
 
 void MixerSink::work() {
+  // A failed decode leaves SDL's error text in this thread, which SDL did not start: it gives
+  // it back itself when it ends.
+  struct ThreadData {
+    ~ThreadData() { SDL_TLSCleanup(); }
+  } threadData;
   std::unique_lock lock(m_);
   while (!quit_) {
     // Streams first, so that a decode of a whole sound never makes one run dry.
