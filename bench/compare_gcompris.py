@@ -8,7 +8,8 @@ window of the private X server is black). The game's own frame log gives its fir
 Resident memory is read from /proc: the game at its title and in its first question, GCompris
 at its menu and in the colours activity.
 
-Needs: xvfb, python3-xlib, and for the comparison gcompris-qt (apt-get install gcompris-qt).
+Needs: xvfb, python3-xlib, and for the comparison gcompris-qt with libqt5svg5 (without it
+GCompris draws none of its pictures).
 
     bench/compare_gcompris.py [--game build/zintara] [--before OTHER_BUILD/zintara] [--runs 5]
                               [--renderer default|software|opengl]
