@@ -153,6 +153,12 @@ std::vector<int> liveCards(AppRun& r, bool correct) {
   return out;
 }
 
+int hitAllRight(AppRun& r) {
+  int n = 0;
+  for (int k : liveCards(r, true)) n += tapCard(r, k) ? 1 : 0;
+  return n;
+}
+
 double runUntilInput(AppRun& r, double limitMs) {
   while (!r.g().buttonsActive.get()) {
     if (r.engine->getTimer() >= limitMs) return -1;
@@ -221,30 +227,44 @@ std::vector<Tween> tweensOf(const AppRun& r, const std::string& name, const std:
   return out;
 }
 
-testing::AssertionResult startedTweens(const AppRun& r, double base, const std::vector<TweenRow>& rows) {
-  const auto all = tweens(r);
+// Matches each row of a table against what started: `same` says whether a started entry is
+// of the row's object (or label), `match` whether it is the row's in full.
+template <class Row, class Started, class Same, class Match>
+testing::AssertionResult matchRows(const char* what, double base, const std::vector<Row>& rows,
+                                   const std::vector<Started>& all, Same same, Match match) {
   std::ostringstream bad;
   int failures = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const TweenRow& want = rows[i];
-    std::vector<const Tween*> same;  // this object and property, at any time
+    const Row& want = rows[i];
+    std::vector<const Started*> alike;
     bool found = false;
     for (const auto& w : all) {
-      if (w.name != want.name || w.prop != want.prop || (!want.in.empty() && w.in != want.in)) continue;
-      same.push_back(&w);
-      found = found || (std::abs(w.t - (base + want.t)) <= 0.5 && near(w.to, want.to) && near(w.ms, want.ms) &&
-                        w.ease == want.ease && near(w.delay, want.delay) && (std::isnan(want.from) || near(w.from, want.from)));
+      if (!same(w, want)) continue;
+      alike.push_back(&w);
+      found = found || (std::abs(w.t - (base + want.t)) <= 0.5 && match(w, want));
     }
     if (found) continue;
     ++failures;
     bad << "\n  row " << i + 1 << " (" << want << ", at " << base + want.t << ") did not start;";
-    if (same.empty()) bad << " nothing of that object and property started";
-    for (std::size_t k = 0; k < same.size() && k < 8; ++k) bad << "\n      started: " << *same[k];
-    if (same.size() > 8) bad << "\n      ... and " << same.size() - 8 << " more";
+    if (alike.empty()) bad << " nothing of that " << what << " started";
+    for (std::size_t k = 0; k < alike.size() && k < 8; ++k) bad << "\n      started: " << *alike[k];
+    if (alike.size() > 8) bad << "\n      ... and " << alike.size() - 8 << " more";
   }
   if (failures == 0) return testing::AssertionSuccess();
   return testing::AssertionFailure() << failures << " of " << rows.size() << " rows (base " << show(base)
                                      << ") did not match:" << bad.str();
+}
+
+testing::AssertionResult startedTweens(const AppRun& r, double base, const std::vector<TweenRow>& rows) {
+  return matchRows(
+      "object and property", base, rows, tweens(r),
+      [](const Tween& w, const TweenRow& want) {
+        return w.name == want.name && w.prop == want.prop && (want.in.empty() || w.in == want.in);
+      },
+      [](const Tween& w, const TweenRow& want) {
+        return near(w.to, want.to) && near(w.ms, want.ms) && w.ease == want.ease && near(w.delay, want.delay) &&
+               (std::isnan(want.from) || near(w.from, want.from));
+      });
 }
 
 std::vector<TimerStart> timersStarted(const AppRun& r, const std::string& label, double from, double to) {
@@ -262,27 +282,9 @@ std::ostream& operator<<(std::ostream& o, const TimerStart& w) {
 }
 
 testing::AssertionResult startedTimers(const AppRun& r, double base, const std::vector<TimerStart>& rows) {
-  const auto all = timersStarted(r);
-  std::ostringstream bad;
-  int failures = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const TimerStart& want = rows[i];
-    bool found = false;
-    std::vector<const TimerStart*> same;
-    for (const auto& w : all) {
-      if (w.label != want.label) continue;
-      same.push_back(&w);
-      found = found || (std::abs(w.t - (base + want.t)) <= 0.5 && near(w.ms, want.ms) && w.count == want.count);
-    }
-    if (found) continue;
-    ++failures;
-    bad << "\n  row " << i + 1 << " (" << want << ", at " << base + want.t << ") did not start;";
-    if (same.empty()) bad << " no timer of that label started";
-    for (std::size_t k = 0; k < same.size() && k < 8; ++k) bad << "\n      started: " << *same[k];
-  }
-  if (failures == 0) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << failures << " of " << rows.size() << " timers (base " << show(base)
-                                     << ") did not match:" << bad.str();
+  return matchRows(
+      "label", base, rows, timersStarted(r), [](const TimerStart& w, const TimerStart& want) { return w.label == want.label; },
+      [](const TimerStart& w, const TimerStart& want) { return near(w.ms, want.ms) && w.count == want.count; });
 }
 
 std::vector<double> timerCancels(const AppRun& r, const std::string& label, double from, double to) {

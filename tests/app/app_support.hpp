@@ -100,6 +100,8 @@ std::vector<Play> plays(const AppRun& r, double from, double to, int channel = 0
 // Whack game: the card numbers, in card order, of the live cards whose picture is a right
 // answer (correct true) or a wrong one.
 std::vector<int> liveCards(AppRun& r, bool correct);
+// Whack game: taps every live card whose picture is a right answer; returns how many.
+int hitAllRight(AppRun& r);
 // Runs on, a millisecond at a time, until the input gate is open (at most to `limitMs`);
 // returns the engine ms it opened at, or -1.
 double runUntilInput(AppRun& r, double limitMs);

@@ -457,12 +457,6 @@ TEST(GameChains, WhackIntroFromStartGameToTheFirstSet) {
   EXPECT_TRUE(tweensOf(r, cardName(4), "y", w.ask, w.clock).empty());  // the bottom row stays on the card row
 }
 
-// Taps every live card that shows a right answer; returns how many.
-int hitAllRight(AppRun& r) {
-  int n = 0;
-  for (int k : liveCards(r, true)) n += tapCard(r, k) ? 1 : 0;
-  return n;
-}
 
 TEST(GameChains, WhackSetChangeFadesTheSetOutNamesAndColoursTheNextTarget) {
   Whack w = whackGame();
@@ -519,7 +513,7 @@ TEST(GameChains, WhackHitsSoundByTheCountTheyBringTheSetTo) {
     r.runTo(w.clock + 300);
     // Make the set hold that many right pictures: the group's slot keeps its item, the others
     // show the target itself and its partners, or items of another group.
-    std::vector<int> right{g.itemChoice, g.correctAnswers[0], g.correctAnswers[1], g.correctAnswers[2]};
+    std::vector<int> right{g.itemChoice, g.correctAnswers.at(0), g.correctAnswers.at(1), g.correctAnswers.at(2)};
     const int fromGroup = g.randomCorrectItem == 1 ? g.tempRandomCard : g.randomCorrectItem == 2 ? g.tempRandomCard2 : g.tempRandomCard3;
     std::erase(right, r.app->card(fromGroup).currentlyShowing);
     const int wrongItem = g.itemChoice <= 36 ? g.itemChoice + 4 : g.itemChoice - 8;  // another colour
@@ -610,13 +604,20 @@ TEST(GameChains, WhackChecksAndTheEarlyClose) {
 
 // ---- the reward ----
 
+// Plays a whack game with one set hit, so that it runs its full time; returns the moment of
+// its close (the cards leave, the balloons rise), or -1.
+double toReward(Whack& w) {
+  if (w.ask < 0) return -1;
+  w.run->runTo(w.clock + 300);
+  if (hitAllRight(*w.run) == 0) return -1;
+  return w.clock + 20000 + 1000;
+}
+
 TEST(GameChains, TallyAndGoodJob) {
   Whack w = whackGame();
   AppRun& r = *w.run;
-  ASSERT_GT(w.ask, 0);
-  r.runTo(w.clock + 300);
-  ASSERT_GT(hitAllRight(r), 0);
-  const double T = w.clock + 20000 + 1000;  // the close: the cards leave, the balloons rise
+  const double T = toReward(w);  // the close: the cards leave, the balloons rise
+  ASSERT_GT(T, 0);
   r.runTo(T + 5900);
   EXPECT_TRUE(startedTimers(r, T, {{2600, "tallyAnimation4", 1400}, {4000, "goodJobAnimation1", 900}}));
   EXPECT_TRUE(startedTweens(r, T, {
@@ -644,11 +645,9 @@ TEST(GameChains, TallyAndGoodJob) {
 TEST(GameChains, APoppedBalloonStretchesAndItsStarsFallSpinning) {
   Whack w = whackGame();
   AppRun& r = *w.run;
-  ASSERT_GT(w.ask, 0);
   auto& g = r.g();
-  r.runTo(w.clock + 300);
-  ASSERT_GT(hitAllRight(r), 0);
-  const double T = w.clock + 20000 + 1000;
+  const double T = toReward(w);
+  ASSERT_GT(T, 0);
   r.runTo(T + 5000);  // the small balloons are on the screen by now
   ASSERT_EQ(g.balloons.size(), 10u);
   const auto& b = g.balloons[0];
@@ -698,11 +697,9 @@ TEST(GameChains, APoppedBalloonStretchesAndItsStarsFallSpinning) {
 TEST(GameChains, ASelectKeyPopsABalloonDrawnAtRandomAmongThoseOnTheScreen) {
   Whack w = whackGame(tvBuild());
   AppRun& r = *w.run;
-  ASSERT_GT(w.ask, 0);
   auto& g = r.g();
-  r.runTo(w.clock + 300);
-  ASSERT_GT(hitAllRight(r), 0);
-  const double T = w.clock + 20000 + 1000;
+  const double T = toReward(w);
+  ASSERT_GT(T, 0);
   r.runTo(T + 100);
   ASSERT_EQ(g.balloons.size(), 10u);
   // All ten on the screen but two, which lie below it: a key never picks those.

@@ -14,12 +14,6 @@ namespace {
 
 constexpr double kThird = 20000.0 / 3;
 
-// Taps every live card that shows a right answer; returns how many.
-int hitAllRight(AppRun& r) {
-  int n = 0;
-  for (int k : liveCards(r, true)) n += tapCard(r, k) ? 1 : 0;
-  return n;
-}
 
 // Runs on until the state is `state` (at most to `limit`); the engine ms, or -1.
 double runUntilState(AppRun& r, const std::string& state, double limit) {
@@ -127,12 +121,12 @@ TEST(Resets, EachWhackSetTurnsTheBandToItsTargetsColour) {
   for (auto& entry : seq) {
     g.itemChoice = entry;
     r.app->updateCurrentColorRGB();
-    if (g.rgb != first && (entry + 3) / 4 != (seq[static_cast<std::size_t>(g.nextItem - 1)] + 3) / 4) {
-      std::swap(entry, seq[next]);
+    if (g.rgb != first && (entry + 3) / 4 != (seq.at(static_cast<std::size_t>(g.nextItem - 1)) + 3) / 4) {
+      std::swap(entry, seq.at(next));
       break;
     }
   }
-  g.itemChoice = seq[static_cast<std::size_t>(g.nextItem - 1)];
+  g.itemChoice = seq.at(static_cast<std::size_t>(g.nextItem - 1));
   r.app->updateCurrentColorRGB();
   ASSERT_EQ(g.rgb, first);
   const double h = r.engine->getTimer();

@@ -37,12 +37,6 @@ bool isRight(AppRun& r, int item) {
   return item == g.itemChoice || std::count(g.correctAnswers.begin(), g.correctAnswers.end(), item) > 0;
 }
 
-// Taps every live card that shows a right answer; returns how many it tapped.
-int hitAllRight(AppRun& r) {
-  int n = 0;
-  for (int k : liveCards(r, true)) n += tapCard(r, k) ? 1 : 0;
-  return n;
-}
 
 TEST(WhackGame, ThreeCleanQuestionsEndingAtLevelOneLeadToIt) {
   AppRun r;
