@@ -178,6 +178,46 @@ TEST(WindowDriver, RunsOffscreenInRealTime) {
   EXPECT_EQ(px.at(256, 250), (std::array<int, 3>{0, 255, 0}));
 }
 
+// The window draws only what moves: the scene's spinner turns for two seconds, each of those
+// frames drawing a small part of the screen again, and then nothing at all.
+TEST(WindowDriver, DrawsWhatMovesAndNothingOnceItStops) {
+  Process r;
+  const int rc = r.exec(ZINTARA_SCENE, "--run-ms 2600",
+                        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software ZINTARA_FRAME_LOG='" +
+                            (r.dir / "frames.jsonl").string() + "'");
+  ASSERT_EQ(rc, 0) << r.output();
+  std::ifstream in(r.dir / "frames.jsonl");
+  std::string line;
+  int turning = 0, turningDrawn = 0, still = 0, stillDrawn = 0;
+  std::int64_t largest = 0;
+  bool header = false;
+  while (std::getline(in, line)) {
+    const auto j = engine::decodeJson(line);
+    ASSERT_TRUE(j) << line;
+    if (j->contains("ev")) {
+      EXPECT_EQ((*j)["renderer"], "software");
+      header = true;
+      continue;
+    }
+    const double t = (*j)["t"].get<double>();
+    const bool drawn = (*j)["drawn"].get<int>() == 1;
+    if (t > 100 && t < 1950) {
+      ++turning;
+      turningDrawn += drawn;
+      largest = std::max(largest, (*j)["px"].get<std::int64_t>());
+    } else if (t > 2050) {
+      ++still;
+      stillDrawn += drawn;
+    }
+  }
+  EXPECT_TRUE(header);
+  EXPECT_GT(turning, 60);
+  EXPECT_GT(turningDrawn, turning * 9 / 10);
+  EXPECT_LT(largest, 1024 * 768 / 20) << "a turning 40-unit square redraws its own corner of the screen";
+  EXPECT_GT(still, 20);
+  EXPECT_EQ(stillDrawn, 0);
+}
+
 TEST(WindowDriver, OpensARealWindowUnderXvfb) {
   if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   Process r;
