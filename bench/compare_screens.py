@@ -152,7 +152,7 @@ def main():
                     verdict = compare(a, b)
                 failures += verdict is not None
                 print(f"{screen} {road:8} {name:13} {verdict or 'the same'}")
-    print(f"{total - failures} of {total} screens the same" + ("" if args.out else f" (screenshots in {out})"))
+    print(f"{total - failures} of {total} screens the same" + (f" (screenshots in {out})" if failures else ""))
     if not args.out and not failures:
         shutil.rmtree(out, ignore_errors=True)
     sys.exit(1 if failures else 0)
