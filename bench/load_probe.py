@@ -115,6 +115,9 @@ def analyse(t0, frames, samples, trace, end_ms):
         "rss_end_mib": samples[-1][1] / 1024 if samples else None,
         "rss_peak_mib": max(r for _, r in samples) / 1024 if samples else None,
         "gaps_over_33ms": [(round(g), round(t), w) for g, t, w in gaps],
+        # Over long play: every five minutes of engine time, and the end against the first question.
+        "rss_every_5_minutes_mib": [round(r, 1) for r in (rss_at_engine(frames, samples, m * 60000)
+                                                          for m in range(5, int(frames[-1][1] // 60000) + 1, 5)) if r],
     }
 
 
@@ -170,6 +173,11 @@ def main():
                        ("rss_peak_mib", "resident memory, peak")):
         v = med(key)
         print("%-30s %7.1f MiB" % (label, v) if v is not None else "%-30s       - " % label)
+    for r in results:
+        if r["rss_every_5_minutes_mib"] and r["rss_after_first_question_mib"]:
+            print("every 5 minutes: %s MiB (end %+.1f MiB over the first question)" %
+                  (" ".join("%.1f" % v for v in r["rss_every_5_minutes_mib"]),
+                   r["rss_end_mib"] - r["rss_after_first_question_mib"]))
     if args.json:
         with open(args.json, "w") as f:
             json.dump(results, f, indent=1)

@@ -178,6 +178,22 @@ TEST(WindowDriver, RunsOffscreenInRealTime) {
   EXPECT_EQ(px.at(256, 250), (std::array<int, 3>{0, 255, 0}));
 }
 
+// A window writes its saves on a worker; one made in the last frame is on disk all the same
+// when the window ends, and the trace tells of it as a headless run does.
+TEST(WindowDriver, ASaveMadeJustBeforeTheEndIsOnDisk) {
+  Process r;
+  writeText(r.dir / "script.txt", "100 tap button\n595 alert 1\n");
+  const int rc = r.exec(ZINTARA_SCENE, "--run-ms 600 --script '" + (r.dir / "script.txt").string() + "' --trace '" +
+                                           (r.dir / "t.jsonl").string() + "'",
+                        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(rc, 0) << r.output();
+  EXPECT_EQ(testing_support::readText(r.documents / "answer.txt"), "1");
+  bool traced = false;
+  for (const auto& e : r.trace()) traced |= e.dump() == R"({"ev":"save","file":"answer.txt","t":595})";
+  EXPECT_TRUE(traced);
+  for (auto& p : fs::directory_iterator(r.documents)) EXPECT_EQ(p.path().filename(), "answer.txt");
+}
+
 // The window draws only what moves: the scene's spinner turns for two seconds, each of those
 // frames drawing a small part of the screen again, and then nothing at all.
 TEST(WindowDriver, DrawsWhatMovesAndNothingOnceItStops) {

@@ -178,6 +178,27 @@ TEST(AudioSinkAttach, StartsWhatPlaysFromItsCurrentPosition) {
   EXPECT_FALSE(c.audio().isChannelPlaying(6));
 }
 
+// A window reads every sound's duration on a worker at launch, so that the sound banks load
+// without reading a file: what it read is what loadSound gets (a file that changed after the read
+// under the same time stamp still gives the duration read ahead).
+TEST(AudioProbe, DurationsReadAheadAreTheOnesTheSoundBanksGet) {
+  auto t = makeTestEngine();
+  writeWav(t->resources / "Audio/tick.wav", 0.5);
+  writeWav(t->resources / "Audio/voice/word.wav", 1.25);
+  testing_support::writeText(t->resources / "Audio/notes.txt", "not a sound");
+  EXPECT_EQ(readSoundDurationsAhead(t->engine->files().resourceDir()), 2);
+  for (const char* name : {"Audio/tick.wav", "Audio/voice/word.wav"}) {
+    const auto file = t->resources / name;
+    const auto stamp = std::filesystem::last_write_time(file);
+    writeWav(file, 3.0);
+    std::filesystem::last_write_time(file, stamp);
+  }
+  auto& audio = t->engine->audio();
+  EXPECT_EQ(audio.duration(audio.loadSound("Audio/tick.wav")), Micros{500'000});
+  EXPECT_EQ(audio.duration(audio.loadSound("Audio/voice/word.wav")), Micros{1'250'000});
+  EXPECT_EQ(readSoundDurationsAhead(t->resources / "missing"), 0);
+}
+
 TEST(AudioProbe, Mp3DurationMatchesTheEncodedLength) {
   testing_support::TempDir dir;
   writeWav(dir / "tone.wav", 1.5);

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <future>
 #include <set>
+#include <thread>
 
 #include "engine/engine.hpp"
 #include "engine/json.hpp"
@@ -50,6 +53,108 @@ TEST(Files, WritesAreTracedAndAnUnwritableFolderIsReported) {
   }
   EXPECT_FALSE(t->engine->files().write("../outside.txt", "x"));
   EXPECT_FALSE(std::filesystem::exists(t->documents.path().parent_path() / "outside.txt"));
+}
+
+// A window hands its writes to a worker, so that syncing them never stalls a frame: the event
+// thread goes on at once, sees what it wrote, and everything reaches the disk in order.
+TEST(Files, WritesBehindReturnAtOnceReadBackTheirTextAndReachTheDiskInOrder) {
+  testing_support::TempDir res, docs;
+  Files f(res.path(), docs.path());
+  ASSERT_TRUE(f.write("savedData.txt", "old"));
+  EXPECT_EQ(readText(docs / "savedData.txt"), "old") << "without the worker (headless runs, tests) a write is on disk when it returns";
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  int written = 0;
+  f.setWriteBehind(true, [&] {
+    released.wait();
+    ++written;
+  });
+  // The worker is held: a write that waited for the disk would not come back.
+  auto first = std::async(std::launch::async, [&] { return f.write("savedData.txt", "new"); });
+  const bool returned = first.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  EXPECT_TRUE(returned) << "write() waited for the disk";
+  if (!returned) release.set_value();
+  EXPECT_TRUE(first.get());
+  EXPECT_TRUE(f.write("savedData.txt", "newer"));
+  EXPECT_TRUE(f.write("vantleSettings.txt", "{}"));
+  EXPECT_FALSE(f.write("../outside.txt", "x"));
+  EXPECT_EQ(f.readText("savedData.txt", BaseDir::documents), "newer");
+  EXPECT_TRUE(f.exists("vantleSettings.txt", BaseDir::documents));
+  EXPECT_FALSE(f.readText("vantleSettings.txt", BaseDir::documents, 1)) << "past the limit, as from the disk";
+  if (returned) {
+    EXPECT_EQ(readText(docs / "savedData.txt"), "old");
+    EXPECT_FALSE(std::filesystem::exists(docs / "vantleSettings.txt"));
+    release.set_value();
+  }
+  f.flush();
+  EXPECT_EQ(readText(docs / "savedData.txt"), "newer");
+  EXPECT_EQ(readText(docs / "vantleSettings.txt"), "{}");
+  EXPECT_GE(written, 2);
+  // A rename waits for the write before it.
+  EXPECT_TRUE(f.write("banner.png", "picture"));
+  EXPECT_TRUE(f.rename("banner.png", "banner@2x.png"));
+  EXPECT_EQ(readText(docs / "banner@2x.png"), "picture");
+  EXPECT_FALSE(f.exists("banner.png", BaseDir::documents));
+  // Switched off, every write handed over is on disk.
+  EXPECT_TRUE(f.write("savedData.txt", "last"));
+  f.setWriteBehind(false);
+  EXPECT_EQ(readText(docs / "savedData.txt"), "last");
+  // No temporary file is left behind.
+  std::set<std::string> left;
+  for (auto& p : std::filesystem::directory_iterator(docs.path())) left.insert(p.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"savedData.txt", "vantleSettings.txt", "banner@2x.png"}));
+}
+
+// The game can be killed at any moment, also while its worker is writing a save: each file is
+// then as it was before a write or as a whole write made it, never part of one, and never older
+// than what was on disk before. Rounds kill the writing process at different points of a write.
+TEST(Files, AGameKilledWhileItWritesBehindLeavesTheOldFileOrANewOneNeverATornOne) {
+  testing_support::TempDir res, docs;
+  const std::size_t body = 256 * 1024;
+  auto version = [&](int i) { return std::string(body, static_cast<char>('a' + i % 26)) + std::to_string(i); };
+  ASSERT_TRUE(writeFileAtomically(docs / "savedData.txt", version(0)));
+  int onDisk = 0;
+  std::set<int> seen;
+  for (int round = 1; round <= 16; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Writes as fast as it can; tells the test when its worker starts the round's write.
+      ::close(ready[0]);
+      Files f(res.path(), docs.path());
+      int started = 0;
+      f.setWriteBehind(true, [&] {
+        if (++started == 1 + round % 4) (void)!::write(ready[1], "k", 1);
+      });
+      for (int i = round * 1000;; ++i) f.write("savedData.txt", version(i));
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool signalled = ::read(ready[0], &c, 1) == 1;
+    // Not a measure of time: it moves the kill through the write (data, sync, rename).
+    std::this_thread::sleep_for(std::chrono::microseconds(round * 173 % 1600));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ASSERT_TRUE(signalled) << "round " << round << ": the writer never started";
+    const std::string text = readText(docs / "savedData.txt");
+    ASSERT_GT(text.size(), body) << "round " << round << ": torn";
+    const int i = std::stoi(text.substr(body));
+    EXPECT_EQ(text, version(i)) << "round " << round << ": torn";
+    EXPECT_TRUE(i == onDisk || (i >= round * 1000 && i < round * 1000 + 1000000)) << "round " << round << ": " << i;
+    seen.insert(i == onDisk ? 0 : 1);
+    onDisk = i;
+  }
+  // A later start removes what a killed write left behind.
+  Files after(res.path(), docs.path());
+  after.removeStaleTemporaries();
+  std::set<std::string> left;
+  for (auto& p : std::filesystem::directory_iterator(docs.path())) left.insert(p.path().filename().string());
+  EXPECT_EQ(left, std::set<std::string>{"savedData.txt"});
+  EXPECT_EQ(seen.count(1), 1u) << "no round's write reached the disk: the kills tested nothing";
 }
 
 TEST(Files, NamesNeverLeadOutsideTheirFolder) {

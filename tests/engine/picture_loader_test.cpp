@@ -121,8 +121,69 @@ TEST(PictureLoader, TakesAPictureNotYetDecodedAtOnceAndReportsABrokenOne) {
   EXPECT_FALSE(error.empty());
 }
 
-// However many pictures a long game shows, the textures kept stay within 24 MiB (a screen
-// shows about 12); a frame that shows more than that still draws every picture.
+// What stands on the screen unseen (alpha 0) is the next to fade in, so it is asked for before
+// the pictures parked off the screen, however large it is; a group carries its children with it.
+TEST(PictureLoader, APictureOnTheScreenYetUnseenIsAskedForBeforeThoseParkedOffIt) {
+  auto t = testing_support::makeTestEngine(512, 384);
+  testing_support::writePng(t->resources / "backdrop.png", 200, 100, 0xFF2040FF);
+  testing_support::writePng(t->resources / "card.png", 32, 32, 0xFFC0E070);
+  testing_support::writePng(t->resources / "far.png", 100, 50, 0xFF808080);
+  auto& d = (*t)->display();
+  auto backdrop = d.newImageRect(nullptr, "backdrop.png", 200, 100);
+  backdrop->x = 256;
+  backdrop->y = 192;
+  backdrop->alpha = 0;
+  auto card = d.newImageRect(nullptr, "card.png", 60, 60);
+  card->x = -900;
+  card->y = 100;
+  // In the middle of its group, which is parked off the screen.
+  auto group = d.newGroup();
+  group->x = -3000;
+  auto far = d.newImageRect(group.get(), "far.png", 100, 50);
+  far->x = 256;
+  far->y = 192;
+  PictureLoader loader;
+  loader.requestFrom(d, 200 * 100 * 4 + 32 * 32 * 4, [](const std::string&) { return false; });
+  EXPECT_TRUE(loader.requested(backdrop->file()));
+  EXPECT_TRUE(loader.requested(card->file())) << "then the smallest first";
+  EXPECT_FALSE(loader.requested(far->file()));
+  loader.settle();
+}
+
+// A screen and the pictures waiting for the next one can be more than the budget: then some
+// wait to be decoded until they are drawn, but none decoded ahead pushes out a picture the screen
+// shows, or one decoded ahead before it, to be decoded again and again, frame after frame.
+TEST(PictureLoader, PicturesDecodedAheadNeverPushEachOtherOutOfTheBudget) {
+  auto t = testing_support::makeTestEngine(512, 384);
+  auto& d = (*t)->display();
+  // 28 shown (14 MiB), 16 parked off the screen (8 MiB), 8 on it unseen (4 MiB): 512 KiB each.
+  std::vector<std::shared_ptr<engine::Image>> pictures;
+  for (int i = 0; i < 52; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".png";
+    testing_support::writePng(t->resources / name, 512, 256, 0xFF000000u | (i * 5000));
+    auto p = d.newImageRect(nullptr, name, 40, 20);
+    p->x = 20 + (i % 12) * 40;
+    p->y = 20 + (i / 12) * 25;
+    if (i >= 28 && i < 44) p->x -= 2000;
+    if (i >= 44) p->alpha = 0;
+    pictures.push_back(p);
+  }
+  Canvas c(**t);
+  PictureLoader loader;
+  Renderer r(c.r, engine::sdl::FontCache::shared());
+  r.setPictureLoader(&loader);
+  for (int frame = 0; frame < 300; ++frame) {
+    r.draw(**t);
+    ASSERT_EQ(r.lastStats().images, 28u);
+    loader.settle();
+  }
+  EXPECT_LE(r.lastStats().textureBytes, std::size_t{16} << 20);
+  EXPECT_GT(loader.decodedCount(), 0u) << "something is decoded ahead";
+  EXPECT_LE(loader.decodedCount(), 24u) << "pictures decoded ahead again and again";
+}
+
+// However many pictures a long game shows, the textures kept stay within 16 MiB (a screen
+// shows up to about 12); a frame that shows more than that still draws every picture.
 TEST(PictureLoader, TexturesStayWithinTheirBudgetButAFrameDrawsAll) {
   auto t = testing_support::makeTestEngine(512, 384);
   constexpr int kPictures = 60;  // 60 x 512 KiB = 30 MiB
@@ -143,13 +204,13 @@ TEST(PictureLoader, TexturesStayWithinTheirBudgetButAFrameDrawsAll) {
     p->isVisible = true;
     r.draw(**t);
     p->isVisible = false;
-    EXPECT_LE(r.lastStats().textureBytes, std::size_t{24} << 20);
+    EXPECT_LE(r.lastStats().textureBytes, std::size_t{16} << 20);
   }
   // All at once: all drawn, though they are more than the budget.
   for (auto& p : shown) p->isVisible = true;
   r.draw(**t);
   EXPECT_EQ(r.lastStats().images, static_cast<std::size_t>(kPictures));
-  EXPECT_GT(r.lastStats().textureBytes, std::size_t{24} << 20);
+  EXPECT_GT(r.lastStats().textureBytes, std::size_t{16} << 20);
   r.draw(**t);
   EXPECT_EQ(r.lastStats().images, static_cast<std::size_t>(kPictures));
 }

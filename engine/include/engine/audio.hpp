@@ -134,4 +134,9 @@ class Audio {
 // Duration of an MP3 or WAV file, read from its headers and frames.
 std::optional<Micros> probeAudioDuration(const std::filesystem::path& file);
 
+// Reads the duration of every MP3 and WAV file under a folder into the cache that loadSound
+// reads (a window does it on a worker at launch, so that loading the sound banks later reads no
+// file on the event thread). Returns how many were read.
+int readSoundDurationsAhead(const std::filesystem::path& folder);
+
 }  // namespace engine

@@ -5,10 +5,17 @@
 // renamed over the old one; a failure leaves the old file as it was. Reading takes regular
 // files only, and only up to a size limit, so a FIFO, a device or a huge file in the
 // documents folder can neither block the game nor fill its memory.
+//
+// A window hands its writes to a worker thread (setWriteBehind): syncing a file to disk can take
+// tens of milliseconds, which the event thread would show as a stalled frame. Reads and checks
+// of a file still being written see its new text, removing and renaming wait for the writes
+// before them, and everything is on disk by the time the writer is switched off or the Files
+// object ends.
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +28,9 @@ namespace engine {
 class Files {
  public:
   Files(std::filesystem::path resourceDir, std::filesystem::path documentsDir);
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
 
   const std::filesystem::path& resourceDir() const { return resources_; }
   const std::filesystem::path& documentsDir() const { return documents_; }
@@ -38,8 +48,15 @@ class Files {
   // folder (".name.tmp-N", ".name.part-N"; nothing else). Returns how many were removed.
   int removeStaleTemporaries();
 
-  // Writes a file of the documents folder atomically. Returns false (and logs) on failure.
+  // Writes a file of the documents folder atomically. Returns false (and logs) on failure; with
+  // the writer on a worker, a refused name returns false and a failure to write is logged.
   bool write(std::string_view name, std::string_view data);
+  // On: write() hands the file to a worker thread and returns at once. Off (the default): it
+  // writes before it returns; switching off waits for the writes handed over. `beforeEach`
+  // runs on the worker before each write (tests hold the worker with it).
+  void setWriteBehind(bool on, std::function<void()> beforeEach = {});
+  // Waits until every write handed to the worker is on disk.
+  void flush();
   bool remove(std::string_view name);
   // Moves a documents file over another, atomically.
   bool rename(std::string_view from, std::string_view to);
@@ -48,7 +65,12 @@ class Files {
   std::function<void(const std::string&)> onWritten;
 
  private:
+  struct Writer;
+  // The text of a documents file still waiting for the worker, if any.
+  std::optional<std::string> pendingText(const std::filesystem::path& file) const;
+
   std::filesystem::path resources_, documents_;
+  std::unique_ptr<Writer> writer_;
 };
 
 // The whole text of a regular file of at most `maxBytes`, opened without blocking; nothing

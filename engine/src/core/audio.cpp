@@ -34,6 +34,20 @@ const Audio::ChannelState kNoChannel{};
 
 }  // namespace
 
+int readSoundDurationsAhead(const std::filesystem::path& folder) {
+  int n = 0;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fec;
+    if (!it->is_regular_file(fec)) continue;
+    const std::string ext = it->path().extension().string();
+    if (ext != ".mp3" && ext != ".wav") continue;
+    cachedDuration(it->path().lexically_normal());  // as Files::pathFor names it
+    ++n;
+  }
+  return n;
+}
+
 Audio::Audio(Scheduler& s, Files& files, Trace& trace) : sched_(s), files_(files), trace_(trace) {}
 
 SoundHandle Audio::loadSound(const std::string& path) {

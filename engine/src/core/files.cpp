@@ -6,16 +6,88 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <random>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
 
 #include "engine/log.hpp"
 
 namespace fs = std::filesystem;
 
 namespace engine {
+
+// Writes files one after another on its own thread, in the order they were handed over; of two
+// writes of one file still waiting, only the later is made.
+struct Files::Writer {
+  struct Job {
+    fs::path file;
+    std::uint64_t serial = 0;
+  };
+  std::function<void()> beforeEach;
+  mutable std::mutex m;
+  std::condition_variable wake, idle;
+  std::deque<Job> queue;
+  // The newest text of each file waiting, and which job writes it.
+  std::unordered_map<std::string, std::pair<std::uint64_t, std::string>> pending;
+  std::uint64_t nextSerial = 1;
+  bool busy = false;
+  bool quit = false;
+  std::thread thread;
+
+  explicit Writer(std::function<void()> before) : beforeEach(std::move(before)), thread([this] { run(); }) {}
+  ~Writer() {
+    {
+      std::lock_guard lock(m);
+      quit = true;
+    }
+    wake.notify_all();
+    thread.join();  // after the queue is empty
+  }
+
+  void add(const fs::path& file, std::string_view data) {
+    {
+      std::lock_guard lock(m);
+      const std::uint64_t serial = nextSerial++;
+      pending[file.string()] = {serial, std::string(data)};
+      queue.push_back(Job{file, serial});
+    }
+    wake.notify_one();
+  }
+
+  void waitIdle() {
+    std::unique_lock lock(m);
+    idle.wait(lock, [this] { return queue.empty() && !busy; });
+  }
+
+  void run() {
+    std::unique_lock lock(m);
+    while (true) {
+      if (queue.empty()) idle.notify_all();
+      wake.wait(lock, [this] { return quit || !queue.empty(); });
+      if (queue.empty()) return;  // quit, with nothing left to write
+      const Job job = std::move(queue.front());
+      queue.pop_front();
+      auto it = pending.find(job.file.string());
+      if (it == pending.end() || it->second.first != job.serial) continue;  // a later write replaces it
+      const std::string data = it->second.second;
+      busy = true;
+      lock.unlock();
+      if (beforeEach) beforeEach();
+      writeFileAtomically(job.file, data);  // a failure is logged and keeps the old file
+      lock.lock();
+      busy = false;
+      // Unless it was handed over again meanwhile, the file on disk now holds its newest text.
+      it = pending.find(job.file.string());
+      if (it != pending.end() && it->second.first == job.serial) pending.erase(it);
+    }
+  }
+};
 
 Files::Files(fs::path resourceDir, fs::path documentsDir)
     : resources_(std::move(resourceDir)), documents_(std::move(documentsDir)) {
@@ -24,6 +96,25 @@ Files::Files(fs::path resourceDir, fs::path documentsDir)
     fs::create_directories(documents_, ec);
     if (ec) log::warn("cannot create the documents folder " + documents_.string() + ": " + ec.message());
   }
+}
+
+Files::~Files() = default;  // the writer finishes its queue first
+
+void Files::setWriteBehind(bool on, std::function<void()> beforeEach) {
+  writer_.reset();  // the writes handed over so far are made
+  if (on) writer_ = std::make_unique<Writer>(std::move(beforeEach));
+}
+
+void Files::flush() {
+  if (writer_) writer_->waitIdle();
+}
+
+std::optional<std::string> Files::pendingText(const fs::path& file) const {
+  if (!writer_) return std::nullopt;
+  std::lock_guard lock(writer_->m);
+  auto it = writer_->pending.find(file.string());
+  if (it == writer_->pending.end()) return std::nullopt;
+  return it->second.second;
 }
 
 std::optional<fs::path> Files::pathFor(std::string_view name, BaseDir base) const {
@@ -49,13 +140,22 @@ std::optional<fs::path> Files::pathFor(std::string_view name, BaseDir base) cons
 
 bool Files::exists(std::string_view name, BaseDir base) const {
   auto p = pathFor(name, base);
+  if (!p) return false;
+  if (base == BaseDir::documents && pendingText(*p)) return true;
   std::error_code ec;
-  return p && fs::is_regular_file(*p, ec);
+  return fs::is_regular_file(*p, ec);
 }
 
 std::optional<std::string> Files::readText(std::string_view name, BaseDir base, std::size_t maxBytes) const {
   auto p = pathFor(name, base);
   if (!p) return std::nullopt;
+  if (base == BaseDir::documents) {
+    if (auto text = pendingText(*p)) {
+      if (text->size() <= maxBytes) return text;
+      log::warn(p->string() + " is larger than " + std::to_string(maxBytes) + " bytes; it is not read");
+      return std::nullopt;
+    }
+  }
   return readRegularFile(*p, maxBytes);
 }
 
@@ -128,6 +228,7 @@ std::optional<std::string> readRegularFile(const fs::path& file, std::size_t max
 
 int Files::removeStaleTemporaries() {
   if (documents_.empty()) return 0;
+  flush();  // (the writer's own temporary files are not stale)
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(documents_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -149,13 +250,15 @@ bool Files::write(std::string_view name, std::string_view data) {
     log::warn("refused to write outside the documents folder: " + std::string(name));
     return false;
   }
-  if (!writeFileAtomically(*p, data)) return false;
+  if (writer_) writer_->add(*p, data);
+  else if (!writeFileAtomically(*p, data)) return false;
   if (onWritten) onWritten(std::string(name));
   return true;
 }
 
 bool Files::remove(std::string_view name) {
   auto p = pathFor(name, BaseDir::documents);
+  flush();
   std::error_code ec;
   return p && fs::remove(*p, ec);
 }
@@ -163,6 +266,7 @@ bool Files::remove(std::string_view name) {
 bool Files::rename(std::string_view from, std::string_view to) {
   auto a = pathFor(from, BaseDir::documents), b = pathFor(to, BaseDir::documents);
   if (!a || !b) return false;
+  flush();
   std::error_code ec;
   fs::rename(*a, *b, ec);
   if (ec) log::warn("cannot rename " + a->string() + ": " + ec.message());

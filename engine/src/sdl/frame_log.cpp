@@ -38,12 +38,13 @@ void FrameLog::window(const std::string& renderer, int w, int h) {
   std::fprintf(file_, "%s\n", line.c_str());
 }
 
-void FrameLog::turn(double engineMs, std::int64_t frames, bool drawn, std::int64_t pixels, double drawMs) {
+void FrameLog::turn(double engineMs, std::int64_t frames, bool drawn, std::int64_t pixels, double drawMs,
+                    std::size_t textureBytes, std::size_t scaledBytes) {
   if (!file_) return;
   // Written by hand: this runs every frame, and the buffer goes out in large blocks.
-  std::fprintf(file_, "{\"t\":%.3f,\"mono\":%.3f,\"cpu\":%.3f,\"frames\":%lld,\"drawn\":%d,\"px\":%lld,\"draw\":%.3f}\n",
+  std::fprintf(file_, "{\"t\":%.3f,\"mono\":%.3f,\"cpu\":%.3f,\"frames\":%lld,\"drawn\":%d,\"px\":%lld,\"draw\":%.3f,\"tex\":%zu,\"scaled\":%zu}\n",
                engineMs, monotonicMs(), clockMs(CLOCK_PROCESS_CPUTIME_ID), static_cast<long long>(frames),
-               drawn ? 1 : 0, static_cast<long long>(pixels), drawMs);
+               drawn ? 1 : 0, static_cast<long long>(pixels), drawMs, textureBytes >> 10, scaledBytes >> 10);
 }
 
 }  // namespace engine::sdl

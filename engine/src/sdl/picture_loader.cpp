@@ -3,6 +3,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "engine/stage.hpp"
 
@@ -50,6 +51,7 @@ void PictureLoader::work() {
     d.surface = decode(file, d.error);
     lock.lock();
     done_[file] = std::move(d);
+    ++decodedCount_;
     decoding_.clear();
     idle_.notify_all();
   }
@@ -74,6 +76,11 @@ void PictureLoader::request(const std::string& file, std::size_t bytes) {
   wake_.notify_one();
 }
 
+std::size_t PictureLoader::decodedCount() const {
+  std::lock_guard lock(m_);
+  return decodedCount_;
+}
+
 bool PictureLoader::requested(const std::string& file) const {
   std::lock_guard lock(m_);
   return pending_.count(file) != 0;
@@ -84,27 +91,53 @@ std::size_t PictureLoader::pendingBytes() const {
   return pendingBytes_;
 }
 
+namespace {
+
+// Whether a w x h picture centred under a transform (content units to pixels) lies on the screen.
+bool onScreen(const Affine& px, double w, double h, const ScreenMetrics& m) {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const Point c : {Point{-w / 2, -h / 2}, Point{w / 2, -h / 2}, Point{w / 2, h / 2}, Point{-w / 2, h / 2}}) {
+    const Point q = px.apply(c);
+    x0 = std::min(x0, q.x);
+    y0 = std::min(y0, q.y);
+    x1 = std::max(x1, q.x);
+    y1 = std::max(y1, q.y);
+  }
+  return x1 > 0 && y1 > 0 && x0 < m.pixelWidth && y0 < m.pixelHeight;
+}
+
+}  // namespace
+
 void PictureLoader::requestFrom(const Display& display, std::size_t room,
                                 const std::function<bool(const std::string&)>& have) {
-  std::vector<std::pair<std::size_t, std::string>> wanted;
+  // (on the screen: 0, parked off it: 1; bytes): a picture that stands on the screen unseen
+  // (alpha 0, hidden) is the next to fade in, so it comes first whatever its size.
+  std::vector<std::tuple<int, std::size_t, std::string>> wanted;
   std::unordered_map<std::string, bool> seen;
-  auto visit = [&](auto&& self, const DisplayObject& o) -> void {
+  const ScreenMetrics& m = display.metrics();
+  auto visit = [&](auto&& self, const DisplayObject& o, const Affine& parent) -> void {
+    const Affine t = parent * Affine::make(o.x, o.y, o.rotation, o.xScale, o.yScale);
     if (o.kind() == ObjectKind::group) {
-      for (const auto& c : static_cast<const Group&>(o).children()) self(self, *c);
+      const Point off = static_cast<const Group&>(o).childOffset();
+      const Affine ct = t * Affine{1, 0, 0, 1, off.x, off.y};
+      for (const auto& c : static_cast<const Group&>(o).children()) self(self, *c, ct);
       return;
     }
     if (o.kind() != ObjectKind::image) return;
     const std::string& file = static_cast<const Image&>(o).file();
     if (!seen.emplace(file, true).second || have(file) || requested(file)) return;
-    if (const std::size_t bytes = decodedBytes(file)) wanted.emplace_back(bytes, file);
+    if (const std::size_t bytes = decodedBytes(file))
+      wanted.emplace_back(onScreen(t, o.width(), o.height(), m) ? 0 : 1, bytes, file);
     // (Not a PNG: decoded when drawn, with its log line.)
   };
-  visit(visit, display.stage());
-  // The smallest first: most pictures for the memory, and the many small ones (cards, buttons,
-  // words) are as much of a hitch together as one large backdrop.
-  std::stable_sort(wanted.begin(), wanted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Content units to pixels; the stage's own transform is the identity.
+  const Affine toPx{m.scale, 0, 0, m.scale, -m.screenOriginX * m.scale, -m.screenOriginY * m.scale};
+  for (const auto& c : display.stage().children()) visit(visit, *c, toPx);
+  // Then the smallest first: most pictures for the memory, and the many small ones (cards,
+  // buttons, words) are as much of a hitch together as one large backdrop.
+  std::stable_sort(wanted.begin(), wanted.end());
   std::size_t used = pendingBytes();
-  for (const auto& [bytes, file] : wanted) {
+  for (const auto& [where, bytes, file] : wanted) {
     if (used + bytes > room) break;
     used += bytes;
     request(file, bytes);

@@ -44,6 +44,8 @@ class PictureLoader {
   bool requested(const std::string& file) const;
   // Waits until nothing is left to decode (tests).
   void settle();
+  // How many pictures the worker has decoded so far (tests).
+  std::size_t decodedCount() const;
 
   // Width x height x 4 of a PNG file, read from its header (cached); 0 when it is not one.
   std::size_t decodedBytes(const std::string& file);
@@ -63,6 +65,7 @@ class PictureLoader {
   std::map<std::string, Done> done_;
   std::unordered_map<std::string, std::size_t> pending_;  // asked for and not taken: bytes
   std::size_t pendingBytes_ = 0;
+  std::size_t decodedCount_ = 0;
   std::unordered_map<std::string, std::size_t> sizes_;
   bool quit_ = false;
   std::thread worker_;

@@ -15,12 +15,15 @@ namespace engine::sdl {
 namespace {
 
 // Decoded pictures kept as textures; past it the least recently drawn go, never one that the
-// frame draws. A screen shows about 12 MiB of them: this keeps two screens and the pictures
-// decoded ahead, and no more however long the game is played.
-constexpr std::size_t kImageBudget = 24u << 20;
+// frame draws. A screen shows up to about 12 MiB of them: this keeps a screen and the pictures
+// decoded ahead for the next, and no more however long the game is played.
+constexpr std::size_t kImageBudget = 16u << 20;
 // Pictures decoded ahead and not drawn yet, at most: the small pictures of every screen (the
-// cards, the buttons, the words). A picture parked just off the screen is always decoded ahead.
+// cards, the buttons, the words). A picture parked just off the screen comes first. Neither
+// takes the place of a picture drawn in the last two seconds (kRecentFrames): a picture evicted
+// for one decoded ahead would be decoded ahead again, and so on, frame after frame.
 constexpr std::size_t kPrefetchRoom = 8u << 20;
+constexpr std::uint64_t kRecentFrames = 120;
 // Textures made of pictures decoded ahead, per frame, so that making them never holds up one.
 constexpr std::size_t kUploadsPerFrame = 2;
 // Rendered words: a screen shows a few hundred kilobytes of them.
@@ -500,8 +503,10 @@ void Renderer::build(Engine& engine) {
         // comes into view: the worker decodes it meanwhile.
         const std::string& file = static_cast<const Image*>(o)->file();
         if (pictures_ && offScreen(px, o->width(), o->height(), m)) {
-          if (!file.empty() && !images_.count(file) && !missing_.count(file))
-            pictures_->request(file, pictures_->decodedBytes(file));
+          if (!file.empty() && !images_.count(file) && !missing_.count(file) && !pictures_->requested(file)) {
+            const std::size_t bytes = pictures_->decodedBytes(file);
+            if (pictures_->pendingBytes() + bytes <= aheadRoom_) pictures_->request(file, bytes);
+          }
           break;
         }
         Tex* t = imageTexture(file);
@@ -767,17 +772,18 @@ void Renderer::warm(Engine& e) {
       if (SDL_Surface* s = pictures_->take(file)) SDL_FreeSurface(s);
       continue;
     }
-    // Made now, kept as the least recently drawn: it goes first if the budget needs room.
-    if (Tex* t = imageTexture(file)) {
-      imageLru_.splice(imageLru_.end(), imageLru_, t->lru);
-      t->usedInFrame = 0;
-    }
+    // Made now and not drawn yet (frame 0); the pictures that no screen showed for longest go
+    // first if the budget needs room.
+    if (Tex* t = imageTexture(file)) t->usedInFrame = 0;
   }
-  std::size_t undrawn = 0;
-  for (const auto& [f, t] : images_)
+  std::size_t undrawn = 0, inUse = 0;
+  for (const auto& [f, t] : images_) {
     if (t.usedInFrame == 0) undrawn += t.bytes;
+    if (t.usedInFrame == 0 || t.usedInFrame + kRecentFrames >= frame_) inUse += t.bytes;
+  }
+  aheadRoom_ = inUse < kImageBudget ? kImageBudget - inUse : 0;
   if (undrawn < kPrefetchRoom)
-    pictures_->requestFrom(e.display(), kPrefetchRoom - undrawn,
+    pictures_->requestFrom(e.display(), std::min(kPrefetchRoom - undrawn, aheadRoom_),
                            [this](const std::string& f) { return images_.count(f) != 0 || missing_.count(f) != 0; });
 }
 

@@ -136,6 +136,10 @@ class Renderer {
   void evictScaled();
   // Makes textures of pictures decoded ahead, a few a frame, and asks for more.
   void warm(Engine& e);
+  // Room left in the pictures' budget for pictures decoded ahead, as the last frame left it:
+  // what that frame and the ones of the last two seconds drew, and what was made ahead and not
+  // drawn yet, is never evicted for another picture decoded ahead.
+  std::size_t aheadRoom_ = 0;
 
   SDL_Renderer* r_;
   PictureLoader* pictures_ = nullptr;

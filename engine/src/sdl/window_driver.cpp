@@ -19,8 +19,10 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/audio.hpp"
 #include "engine/driver.hpp"
 #include "engine/engine.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "sdl/frame_log.hpp"
 #include "sdl/keys.hpp"
@@ -34,6 +36,11 @@ namespace engine {
 namespace {
 
 constexpr Micros kMaxStep = 50'000;  // a longer stall is not made up for
+#ifdef __GLIBC__
+// Giving the heap's free pages back: how often, and how much of a turn must be left for it.
+constexpr double kTrimEverySeconds = 10;
+constexpr double kTrimSlackMs = 8;
+#endif
 
 struct Window {
   SDL_Window* window = nullptr;
@@ -128,7 +135,25 @@ int runWindow(Engine& e, const RunOptions& opts) {
   // kept out of the heap (glibc would otherwise raise this threshold as they are freed), they
   // go back to the system when freed instead of leaving the heap fragmented and growing.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  // The worker threads (pictures, sounds, saves, the video module) share one arena instead of
+  // each keeping the memory it freed in its own.
+  mallopt(M_ARENA_MAX, 2);
 #endif
+  // Nothing on the event thread waits for the disk: the sound banks' durations are read ahead
+  // on a worker, long before the start-up stage loads them, and saved files are written and
+  // synced on another.
+  std::thread durations([dir = e.files().resourceDir()] { readSoundDurationsAhead(dir); });
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  } joinDurations{durations};
+  e.files().setWriteBehind(true);
+  struct WriteNow {
+    Files& files;
+    ~WriteNow() { files.setWriteBehind(false); }  // everything saved is on disk when the window ends
+  } writeNow{e.files()};
   // The first frame's pictures are decoded while SDL opens the window and its renderer.
   sdl::PictureLoader pictures;
   for (const DrawItem& item : e.display().drawList())
@@ -192,12 +217,7 @@ int runWindow(Engine& e, const RunOptions& opts) {
 
   sdl::FrameLog frameLog;
   std::thread videoModule;
-  struct Join {
-    std::thread& t;
-    ~Join() {
-      if (t.joinable()) t.join();
-    }
-  } joinVideoModule{videoModule};
+  Join joinVideoModule{videoModule};
   if (frameLog.on()) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(w.renderer, &info);
@@ -211,6 +231,9 @@ int runWindow(Engine& e, const RunOptions& opts) {
   bool quit = false;
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+#ifdef __GLIBC__
+  Uint64 lastTrim = SDL_GetPerformanceCounter();
+#endif
   int rc = 0;
   while (!quit) {
     SDL_Event ev;
@@ -327,7 +350,8 @@ int runWindow(Engine& e, const RunOptions& opts) {
     renderer.present();
     if (frameLog.on() && e.frameCount() != loggedFrames) {
       frameLog.turn(e.getTimer(), e.frameCount() - loggedFrames, damage.any(), damage.pixels,
-                    sdl::FrameLog::monotonicMs() - drawStart);
+                    sdl::FrameLog::monotonicMs() - drawStart, renderer.lastStats().textureBytes,
+                    renderer.lastStats().scaledBytes);
       loggedFrames = e.frameCount();
     }
     // Once the first frame shows, the video decoder loads on the side, ready for the first
@@ -336,7 +360,16 @@ int runWindow(Engine& e, const RunOptions& opts) {
     // Without vsync, rest until the next frame is due.
     const Micros wait = nextFrameAfter(e.now()) - e.now();
     const Uint64 spent = SDL_GetPerformanceCounter() - nowCount;
-    const double left = wait / 1000.0 - spent * 1000.0 / freq;
+    double left = wait / 1000.0 - spent * 1000.0 / freq;
+#ifdef __GLIBC__
+    // Now and then, in a turn with time to spare, the heap's free pages go back to the system
+    // (glibc keeps those between blocks still in use); it takes a millisecond or two.
+    if (left > kTrimSlackMs && nowCount - lastTrim > kTrimEverySeconds * freq) {
+      lastTrim = nowCount;
+      malloc_trim(0);
+      left = wait / 1000.0 - (SDL_GetPerformanceCounter() - nowCount) * 1000.0 / freq;
+    }
+#endif
     if (left > 1) SDL_Delay(static_cast<Uint32>(left));
   }
   e.audio().setSink(nullptr);
