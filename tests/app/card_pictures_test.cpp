@@ -36,6 +36,10 @@ TEST(CardPictures, CarryTheirItemNumberAndUnscaledSize) {
   }
   // The numbering counter is back at rest.
   EXPECT_EQ(r.g().itemNumber, 0);
+  // Each waits hidden until a card shows it: none shows over the title.
+  r.runTo(6000);
+  ASSERT_EQ(r.g().currentState.get(), "title");
+  for (std::size_t n = 1; n <= pictures.size(); ++n) EXPECT_EQ(pictures[n - 1].image->alpha, 0) << n;
 }
 
 }  // namespace

@@ -183,6 +183,38 @@ TEST(ChoiceQuestion, SentenceWordsVerbsAndSizes) {
   }
 }
 
+TEST(ChoiceQuestion, TheSentenceStandsInOneColumnAndTheQuestionInTheMiddle) {
+  struct Place {
+    double at;  // ms after startGame, while the field shows
+    const char* field;
+    double x, y;
+  };
+  const Place places[] = {
+      {2900, "line1", 140, 86},            // "This"
+      {2900, "line2", 140, 384 / 2.65},    // "BANANA"
+      {2900, "line3", 140, 187},           // "is"
+      {2900, "line4", 140, 246},           // "YELLOW"
+      {3500, "line5", 142, 384 / 1.3333},  // "if you zintara!"
+      {6500, "line6", 256, 96},            // "What other"
+      {6500, "line4", 256, 384 / 2.425},   // "YELLOW", the question's take
+      {7600, "line8", 256, 384 / 1.9},     // "things can you see?"
+  };
+  Question q = firstQuestion("colors", 27);
+  AppRun& r = *q.run;
+  ASSERT_GE(q.ask, 0);
+  auto& g = r.g();
+  const std::map<std::string, std::shared_ptr<engine::Text>*> fields{
+      {"line1", &g.line1}, {"line2", &g.line2}, {"line3", &g.line3}, {"line4", &g.line4},
+      {"line5", &g.line5}, {"line6", &g.line6}, {"line8", &g.line8}};
+  for (const Place& p : places) {
+    r.runTo(q.ask + p.at);
+    const auto& f = *fields.at(p.field);
+    EXPECT_GT(f->alpha, 0) << p.field << " at " << p.at;
+    EXPECT_NEAR(f->x, p.x, 0.01) << p.field << " at " << p.at;
+    EXPECT_NEAR(f->y, p.y, 0.01) << p.field << " at " << p.at;
+  }
+}
+
 TEST(ChoiceQuestion, QuestionEndingFollowsTheCode) {
   struct Case {
     const char* category;
