@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "app_support.hpp"
 
@@ -675,8 +677,14 @@ TEST(GameChains, APoppedBalloonStretchesAndItsStarsFallSpinning) {
     EXPECT_LT(p.particleXSpeed, 4);
     EXPECT_GE(p.particleYSpeed, -16);
     EXPECT_LT(p.particleYSpeed, 6);
+    EXPECT_GE(p.image->rotation, 0);
+    EXPECT_LT(p.image->rotation, 360);
     before.push_back({p.image->x, p.image->y, p.image->rotation, p.particleXSpeed, p.particleYSpeed});
   }
+  // Each star starts turned its own random way.
+  std::set<double> turns;
+  for (const Star& s : before) turns.insert(s.rotation);
+  EXPECT_GE(turns.size(), 8u);
   // Every frame: 0.5 more downward speed, then the move, and 3 degrees of spin.
   for (int frame = 1; frame <= 3; ++frame) {
     runFrames(r, 1);
@@ -702,17 +710,22 @@ TEST(GameChains, ASelectKeyPopsABalloonDrawnAtRandomAmongThoseOnTheScreen) {
   ASSERT_GT(T, 0);
   r.runTo(T + 100);
   ASSERT_EQ(g.balloons.size(), 10u);
-  // All ten on the screen but two, which lie below it: a key never picks those.
+  // All ten on the screen but two, one below it and one risen past its top: a key never
+  // picks those.
   for (std::size_t i = 0; i < 10; ++i) {
-    g.balloons[i].image->y = i < 8 ? 100 + 20.0 * static_cast<double>(i) : 500;
+    g.balloons[i].image->y = i < 8 ? 100 + 20.0 * static_cast<double>(i) : i == 8 ? 500 : g.screenOriginY - 60;
     g.balloons[i].reflection->y = g.balloons[i].image->y;
   }
   std::vector<int> order;
+  std::set<std::string> popSounds;
   for (int press = 0; press < 8; ++press) {
     engine::KeyEvent k;
     k.keyName = "select";
     k.phase = "began";
+    const double t = r.engine->getTimer();
     r.app->post("onFTVKey", k);
+    for (const Play& p : plays(r, t, t + 1))
+      if (p.channel == 30 || p.channel == 31) popSounds.insert(p.file);
     int popped = 0;
     for (std::size_t i = 0; i < 10; ++i)
       if (g.balloons[i].popped && std::find(order.begin(), order.end(), static_cast<int>(i + 1)) == order.end()) {
@@ -726,6 +739,9 @@ TEST(GameChains, ASelectKeyPopsABalloonDrawnAtRandomAmongThoseOnTheScreen) {
   // Drawn at random: not in the order they lie in the group, either way.
   EXPECT_FALSE(std::is_sorted(order.begin(), order.end()));
   EXPECT_FALSE(std::is_sorted(order.rbegin(), order.rend()));
+  // Each pop sounds one of the three pops, drawn at random.
+  EXPECT_GE(popSounds.size(), 2u);
+  for (const auto& s : popSounds) EXPECT_TRUE(s == "Audio/pop1.mp3" || s == "Audio/pop2.mp3" || s == "Audio/pop3.mp3") << s;
   // With no balloon left on the screen a key pops nothing.
   engine::KeyEvent k;
   k.keyName = "select";

@@ -462,6 +462,8 @@ def mutants_of(rel, text):
         if len(body) < 2 or "\\" in body:
             continue
         prefix = text[max(0, ss - 40):ss]
+        if text[text.rfind("\n", 0, ss) + 1:ss].lstrip().startswith("#"):
+            continue  # an #include: the mutant would not build
         if re.search(r"(print|warn|debug|emit|logAnalyticEvent|showAlert)\([^()]*$", prefix):
             continue
         k = next((i for i, ch in enumerate(body) if ch in swap and i > 0), None)
