@@ -118,6 +118,7 @@ TEST(Deal, WrongPoolIsTheOther36OfTheCategoryAtItsEdges) {
     EXPECT_EQ(g.incorrectAnswers, expected);  // in ascending order until the deal shuffles it
     r.runTo(ask + kDealAfterAsk);
     auto shuffled = g.incorrectAnswers;
+    EXPECT_NE(shuffled, expected);  // the wrong cards are drawn from the whole pool
     std::sort(shuffled.begin(), shuffled.end());
     EXPECT_EQ(shuffled, expected);
     EXPECT_EQ(std::count(g.possibleAnswers.begin(), g.possibleAnswers.end(), c.item), 0);

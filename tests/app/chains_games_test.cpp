@@ -246,6 +246,7 @@ TEST(GameChains, TheRowClosesOnTheSlotsForTheCardsLeft) {
                                                {216.5, 295.5},
                                                {256}};
   double t = readyToPick(q);
+  bool spunLeft = false, spunRight = false;
   for (const auto& want : slots) {
     SCOPED_TRACE(want.size());
     r.runTo(t);
@@ -253,6 +254,10 @@ TEST(GameChains, TheRowClosesOnTheSlotsForTheCardsLeft) {
     ASSERT_FALSE(wrong.empty());
     ASSERT_TRUE(tapCard(r, wrong.front()));
     r.runTo(t + 900);
+    const auto spin = tweensOf(r, cardName(wrong.front()), "rotation", t, t + 1);
+    ASSERT_EQ(spin.size(), 1u);
+    spunLeft |= spin[0].to < 0;
+    spunRight |= spin[0].to > 0;
     std::vector<TweenRow> rows;
     std::size_t slot = 0;
     for (int k = 1; k <= 6; ++k)
@@ -261,6 +266,8 @@ TEST(GameChains, TheRowClosesOnTheSlotsForTheCardsLeft) {
     EXPECT_TRUE(startedTweens(r, t, rows));
     t += 1000;
   }
+  // Each fall spins a random way, either way round.
+  EXPECT_TRUE(spunLeft && spunRight);
 }
 
 TEST(GameChains, TheNextQuestionTakesTheCardsOutBlank) {
@@ -500,6 +507,23 @@ TEST(GameChains, WhackSetChangeFadesTheSetOutNamesAndColoursTheNextTarget) {
   EXPECT_EQ(named[0].file, r.engine->audio().fileOf(r.app->colorSound((g.itemChoice + 3) / 4)));
 }
 
+// Makes the live set hold that many right pictures: the group's slot keeps its item, the
+// others show the target itself and its partners, or items of another group.
+void makeRightPictures(AppRun& r, int rightPictures) {
+  auto& g = r.g();
+  std::vector<int> right{g.itemChoice, g.correctAnswers.at(0), g.correctAnswers.at(1), g.correctAnswers.at(2)};
+  const int fromGroup = g.randomCorrectItem == 1 ? g.tempRandomCard : g.randomCorrectItem == 2 ? g.tempRandomCard2 : g.tempRandomCard3;
+  std::erase(right, r.app->card(fromGroup).currentlyShowing);
+  const int wrongItem = g.itemChoice <= 36 ? g.itemChoice + 4 : g.itemChoice - 8;  // another colour
+  int made = 1;
+  for (int card : {g.tempRandomCard, g.tempRandomCard2, g.tempRandomCard3}) {
+    if (card == fromGroup) continue;
+    r.app->card(card).currentlyShowing = made < rightPictures ? right.at(static_cast<std::size_t>(made - 1)) : wrongItem + made;
+    ++made;
+  }
+  g.correctCount = 3 - rightPictures;
+}
+
 TEST(GameChains, WhackHitsSoundByTheCountTheyBringTheSetTo) {
   struct Case {
     int rightPictures;  // in the set
@@ -513,19 +537,7 @@ TEST(GameChains, WhackHitsSoundByTheCountTheyBringTheSetTo) {
     ASSERT_GT(w.ask, 0);
     auto& g = r.g();
     r.runTo(w.clock + 300);
-    // Make the set hold that many right pictures: the group's slot keeps its item, the others
-    // show the target itself and its partners, or items of another group.
-    std::vector<int> right{g.itemChoice, g.correctAnswers.at(0), g.correctAnswers.at(1), g.correctAnswers.at(2)};
-    const int fromGroup = g.randomCorrectItem == 1 ? g.tempRandomCard : g.randomCorrectItem == 2 ? g.tempRandomCard2 : g.tempRandomCard3;
-    std::erase(right, r.app->card(fromGroup).currentlyShowing);
-    const int wrongItem = g.itemChoice <= 36 ? g.itemChoice + 4 : g.itemChoice - 8;  // another colour
-    int made = 1;
-    for (int card : {g.tempRandomCard, g.tempRandomCard2, g.tempRandomCard3}) {
-      if (card == fromGroup) continue;
-      r.app->card(card).currentlyShowing = made < c.rightPictures ? right.at(static_cast<std::size_t>(made - 1)) : wrongItem + made;
-      ++made;
-    }
-    g.correctCount = 3 - c.rightPictures;
+    makeRightPictures(r, c.rightPictures);
     ASSERT_EQ(static_cast<int>(liveCards(r, true).size()), c.rightPictures);
     const double t = r.engine->getTimer();
     hitAllRight(r);
@@ -534,6 +546,22 @@ TEST(GameChains, WhackHitsSoundByTheCountTheyBringTheSetTo) {
     EXPECT_EQ(channels, c.channels);
     EXPECT_TRUE(g.fadingOut);
   }
+}
+
+TEST(GameChains, AfterAWhackHitTheRemoteHandStepsOverTheSlotsAlreadyHit) {
+  Whack w = whackGame(tvBuild());
+  AppRun& r = *w.run;
+  ASSERT_GT(w.ask, 0);
+  auto& g = r.g();
+  r.runTo(w.clock + 1300);  // the hand stands on slot 1
+  makeRightPictures(r, 3);
+  ASSERT_EQ(g.currentCursorSelect, "1");
+  // Slot 2 is hit by touch: 100 ms later the hand goes from slot 1 past it to slot 3.
+  ASSERT_TRUE(tapCard(r, g.tempRandomCard2));
+  r.runTo(r.engine->getTimer() + 100);
+  EXPECT_EQ(g.currentCursorSelect, "3");
+  EXPECT_EQ(g.cursor->x, r.app->card(g.tempRandomCard3).group->x + 30);
+  EXPECT_EQ(g.cursor->y, r.app->card(g.tempRandomCard3).group->y + 30);
 }
 
 TEST(GameChains, AWhackMissMarksTheCardAndFadesTheHandOut) {

@@ -226,9 +226,14 @@ TEST(ChoiceQuestion, QuestionEndingFollowsTheCode) {
   const Case cases[] = {
       {"colors", 27, 920, "Audio/thingsCanYouSee.mp3", "things can you see?"},  // 7
       {"shapes", 43, 780, "Audio/shapesCanYouSee.mp3", "shapes can you see?"},  // 11
-      {"shapes", 59, 780, "Audio/shapesCanYouSee.mp3", "shapes can you see?"},  // 15
-      {"shapes", 71, 780, "Audio/canYouSee.mp3", "can you see?"},               // 18
+      {"shapes", 47, 780, "Audio/shapesCanYouSee.mp3", "shapes can you see?"},  // 12
       {"shapes", 51, 920, "Audio/canYouSee.mp3", "can you see?"},               // 13
+      {"shapes", 55, 920, "Audio/canYouSee.mp3", "can you see?"},               // 14
+      {"shapes", 59, 780, "Audio/shapesCanYouSee.mp3", "shapes can you see?"},  // 15
+      {"shapes", 63, 780, "Audio/shapesCanYouSee.mp3", "shapes can you see?"},  // 16
+      {"shapes", 67, 780, "Audio/shapesCanYouSee.mp3", "shapes can you see?"},  // 17
+      {"shapes", 71, 780, "Audio/canYouSee.mp3", "can you see?"},               // 18
+      {"shapes", 75, 920, "Audio/canYouSee.mp3", "can you see?"},               // 19
       {"shapes", 79, 920, "Audio/canYouSee.mp3", "can you see?"},               // 20
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "app_support.hpp"
 
@@ -181,6 +182,8 @@ TEST(WhackGame, SetsHitsAndTheirSounds) {
   int previousEntry = g.nextItem;
   int sets = 0, totalHits = 0;
   bool sawOneRight = false, sawTwoRight = false;
+  std::set<int> slotCards[3];                 // the cards each slot was dealt on
+  bool slotRight[3] = {}, slotWrong[3] = {};  // what each slot has shown
   while (r.engine->getTimer() < c + kClock + 19000) {
     const auto all = r.events("whackSet");
     if (all.size() > seen) {
@@ -200,6 +203,8 @@ TEST(WhackGame, SetsHitsAndTheirSounds) {
         EXPECT_EQ(r.app->card(cards[i]).currentlyShowing, items[i]);
         EXPECT_TRUE(r.app->card(cards[i]).touchable);
         right += isRight(r, items[i]);
+        slotCards[i].insert(cards[i]);
+        (isRight(r, items[i]) ? slotRight : slotWrong)[i] = true;
       }
       EXPECT_GE(right, 1);
       EXPECT_EQ(g.correctCount, 3 - right);
@@ -239,6 +244,12 @@ TEST(WhackGame, SetsHitsAndTheirSounds) {
   EXPECT_GE(sets, 10);
   EXPECT_TRUE(sawOneRight && sawTwoRight);
   EXPECT_EQ(g.whackTotalCorrect, totalHits);
+  // The live card of each pair and the slot sure to hold a right picture are drawn anew at
+  // each set: over the game every slot uses both its cards and shows right and wrong pictures.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(slotCards[i].size(), 2u) << "slot " << i + 1;
+    EXPECT_TRUE(slotRight[i] && slotWrong[i]) << "slot " << i + 1;
+  }
 }
 
 TEST(WhackGame, ASetWithThreeRightPicturesEndsAtTheThirdHit) {
