@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 
 namespace app_testing {
 
@@ -120,11 +121,14 @@ std::vector<engine::Trace::Fields> eventsBetween(const AppRun& r, const std::str
 double chooseCategorySoon(AppRun& r, const std::string& category) {
   if (!std::filesystem::exists(r.documents / "savedData.txt")) writeQuietSettings(r);
   r.start();
+  // A game that never gets there fails the test here: the callers go on to read the cards
+  // and the sets of a game that would not be there.
   const double title = runUntilInput(r, 12000);
-  if (title < 0) return -1;
+  if (title < 0) throw std::runtime_error("the title never took input");
   r.runTo(title + 100);
-  if (!tapNamed(r, "play")) return -1;
-  if (runUntilInput(r, title + 5000) < 0 || !tapNamed(r, category)) return -1;
+  if (!tapNamed(r, "play")) throw std::runtime_error("no play button to tap on the title");
+  if (runUntilInput(r, title + 5000) < 0 || !tapNamed(r, category))
+    throw std::runtime_error("the select screen never took the category " + category);
   return r.engine->getTimer();
 }
 

@@ -83,7 +83,7 @@ std::vector<engine::Trace::Fields> eventsBetween(const AppRun& r, const std::str
 
 // Starts the app like chooseCategory, tapping "play" 100 ms after the title takes input and
 // the category in the very millisecond the select screen takes it (also in remote mode).
-// Returns the engine ms of the choice, or -1.
+// Returns the engine ms of the choice; throws (failing the test) when it cannot choose.
 double chooseCategorySoon(AppRun& r, const std::string& category);
 // The same, with the run set so that the category opens with the whack game.
 double chooseWhackGame(AppRun& r, const std::string& category = "colors");

@@ -74,6 +74,21 @@ TEST(ParentalGate, DigitsAreAskedAsWords) {
   EXPECT_EQ(fields(*r), (std::vector<std::string>{"", "", ""}));
 }
 
+TEST(ParentalGate, TheKeypadHasOneToFiveAboveSixToZeroBelow) {
+  auto r = onTitle();
+  auto& g = r->g();
+  // 54 apart both ways, the block centred 78.5 below the centre (256, 192).
+  const char* rows[2][5] = {{"1", "2", "3", "4", "5"}, {"6", "7", "8", "9", "0"}};
+  ASSERT_EQ(g.gateNumberButtons.size(), 10u);
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 5; ++col) {
+      const auto& b = g.gateNumberButtons[static_cast<std::size_t>(row * 5 + col)];
+      EXPECT_EQ(b->name, rows[row][col]);
+      EXPECT_DOUBLE_EQ(b->x, 256 + (col - 2) * 54) << b->name;
+      EXPECT_DOUBLE_EQ(b->y, 192 + 78.5 + (row == 0 ? -27 : 27)) << b->name;
+    }
+}
+
 TEST(ParentalGate, RightDigitsDuringTheFadeInOpenTheParentsMenu) {
   auto r = onTitle();
   auto& g = r->g();

@@ -65,6 +65,8 @@ TEST(Title, TheFirstTitleRisesAndTakesInputAsItsLogoFadesIn) {
   EXPECT_LT(g.playLogoButton->alpha, 1);
   EXPECT_DOUBLE_EQ(g.playArrow->x, 473 + 2.5 * std::sin(g.playArrowFrame / 30.0));
   EXPECT_DOUBLE_EQ(g.forParentsButton->y, 24);  // the safe area's top + 24
+  EXPECT_DOUBLE_EQ(g.backButton->x, 24);         // the safe area's corner + (24, 1)
+  EXPECT_DOUBLE_EQ(g.backButton->y, 1);
   ASSERT_TRUE(tapNamed(r, "play"));
   EXPECT_EQ(g.currentState.get(), "select");
   // Without the tap the logo, the arrow and the for-parents button are in by 3800 ms.

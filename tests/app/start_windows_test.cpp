@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "app_support.hpp"
 
 using namespace app_testing;
@@ -28,6 +31,9 @@ std::unique_ptr<AppRun> windowUp(const char* saved, RunSetup s = {}) {
   testing_support::writeText(r->documents / "savedData.txt", saved);
   r->start();
   r->runTo(kInput);
+  // Without its window the callers would reach into objects never made: fail here instead.
+  const std::string state = r->g().currentState.get();
+  if (state != "PromoMenu" && state != "RateMenu") throw std::runtime_error("no start-up window, state " + state);
   return r;
 }
 
@@ -53,22 +59,31 @@ void passGate(AppRun& r) {
 }
 
 TEST(StartWindows, ScheduleOverConsecutiveStarts) {
-  testing_support::TempDir docs;
-  testing_support::writeText(docs / "savedData.txt", R"({"enableSounds": true, "enableMusic": true,
-      "enablePromo": true, "appOpenNum": 0, "showPopupAt": 0})");
-  std::string seen;
-  for (int start = 1; start <= 16; ++start) {
-    RunSetup s;
-    s.documents = docs.path();
-    AppRun r(s);
-    r.start();
-    r.runTo(kInput);
-    const std::string& state = r.g().currentState.get();
-    seen += state == "PromoMenu" ? 'P' : state == "RateMenu" ? 'R' : state == "title" ? '.' : '?';
-    ASSERT_EQ(r.g().savedData["appOpenNum"], start);
+  struct Case {
+    const char* store;
+    const char* seen;  // the window of starts 1 to 16
+  };
+  // Promotion at starts 1, 2, 3, 8 and 13, on the two stores that have it; rating at 5, 10 and 15.
+  for (const Case c : {Case{"Google Play", "PPP.R..P.R..P.R."}, Case{"Amazon", "PPP.R..P.R..P.R."},
+                       Case{"Samsung", "....R....R....R."}}) {
+    SCOPED_TRACE(c.store);
+    testing_support::TempDir docs;
+    testing_support::writeText(docs / "savedData.txt", R"({"enableSounds": true, "enableMusic": true,
+        "enablePromo": true, "appOpenNum": 0, "showPopupAt": 0})");
+    std::string seen;
+    for (int start = 1; start <= 16; ++start) {
+      RunSetup s;
+      s.store = c.store;
+      s.documents = docs.path();
+      AppRun r(s);
+      r.start();
+      r.runTo(kInput);
+      const std::string& state = r.g().currentState.get();
+      seen += state == "PromoMenu" ? 'P' : state == "RateMenu" ? 'R' : state == "title" ? '.' : '?';
+      ASSERT_EQ(r.g().savedData["appOpenNum"], start);
+    }
+    EXPECT_EQ(seen, c.seen);
   }
-  // Promotion at starts 1, 2, 3, 8 and 13; rating at 5, 10 and 15.
-  EXPECT_EQ(seen, "PPP.R..P.R..P.R.");
 }
 
 TEST(StartWindows, RateWindowOpensFadesInAndTakesInputAtItsEnd) {
@@ -155,6 +170,8 @@ TEST_P(WindowTouch, AcceptsClosesOrIgnores) {
 const TouchCase kTouches[] = {
     {"RateButton", false, 0, 92, Outcome::accept},
     {"RateButtonRightEnd", false, 130, 92, Outcome::nothing},
+    {"RatePanelInTheUpperAcceptBox", false, 60, -80, Outcome::accept},
+    {"RatePanelRightOfTheUpperAcceptBox", false, 80, -80, Outcome::nothing},
     {"RatePanelAboveTheAcceptArea", false, 0, -120, Outcome::nothing},
     {"RatePanelLeftEdgeOutsideTheInnerBox", false, -171, 0, Outcome::accept},
     {"RateBandBelowTheInnerBox", false, 0, 143, Outcome::accept},
@@ -291,6 +308,9 @@ TEST(StartWindows, PromotionVideoStartsWithTheWindowAndLoops) {
   r->runTo(kInput);
   EXPECT_TRUE(g.promoVideo->isPlaying());
   EXPECT_EQ(g.promoVideo->path(), "vid.mp4");
+  // The 640 x 480 clip fills its 160-wide box at its own shape: no black bars over the cover.
+  EXPECT_DOUBLE_EQ(g.promoVideo->width, 160);
+  EXPECT_DOUBLE_EQ(g.promoVideo->height, 120);
   EXPECT_EQ(g.vidImage->alpha, 1);
   r->runTo(kInput + 999);
   EXPECT_EQ(g.vidImage->alpha, 1);
@@ -328,6 +348,7 @@ TEST(StartWindows, TheVideoTimerStartsNothingOnceTheWindowHasClosed) {
   r->start();
   r->runTo(kOpened + 500);
   auto& g = r->g();
+  ASSERT_TRUE(g.promoVideo && g.vidImage);
   r->app->closePromoUpfront();
   EXPECT_FALSE(g.promoVideo);
   r->runTo(kInput + 2000);

@@ -7,7 +7,9 @@ condition, a flag, a word. The tests should fail for every one that a child or p
 or hear. A mutant ends as:
   caught    some test failed, and no test binary crashed or hung;
   survived  every test passed;
-  crashed   a test binary died (a signal) or hung: the issue wants a failing test, not this;
+  crashed   a test binary died (a signal): the issue wants a failing test, not this;
+  hung      a test binary ran past its time (the mutant loops forever; ctest's time-out fails
+            it, so it counts as caught);
   invalid   the mutant does not build (nothing to learn).
 
 The committed tree is never touched: the sources are copied to SCRATCH/w1, w2, ... (--workers
@@ -558,7 +560,8 @@ def sync_scratch(scratch, copy, root=ROOT):
             continue
         if not b.exists() or a.read_bytes() != b.read_bytes():
             b.parent.mkdir(parents=True, exist_ok=True)
-            shutil.copy2(a, b)
+            # A fresh time stamp, so that the build sees a file put back after a stopped run.
+            shutil.copyfile(a, b)
             changed += 1
     resources = scratch / "resources"
     if not resources.exists():
@@ -611,7 +614,9 @@ def gtest_run(binary, extra_env, filt, timeout, out_path):
             running = mm.group(1)
         elif running in (mm.group(2), mm.group(3)):
             running = None
-    if rc == "timeout" or (isinstance(rc, int) and rc < 0) or (rc not in (0, 1) and running):
+    if rc == "timeout":
+        return "hung", failed, running or "?"
+    if (isinstance(rc, int) and rc < 0) or (rc not in (0, 1) and running):
         return "crashed", failed, running or "?"
     return ("failed" if failed or rc != 0 else "passed"), failed, None
 
@@ -632,11 +637,11 @@ def run_tests(copy, m, work, cores, e2e=False):
     if e2e:
         jobs.append(("e2e", b / "tests/e2e/game_e2e_tests", {}, "*"))
         jobs.append(("e2e_runner", b / "tests/e2e/e2e_tests", {}, "*"))
-    failed, crashed = [], []
+    failed, crashed, hung = [], [], []
 
     def one(job):
         name, binary, env, filt = job
-        excluded = []
+        excluded, stuck = [], []
         f = []
         for attempt in range(4):
             if not excluded:
@@ -645,19 +650,25 @@ def run_tests(copy, m, work, cores, e2e=False):
                 flt = filt + ":" + ":".join(excluded)
             else:
                 flt = filt + "-" + ":".join(excluded)
+            # A shard takes a few seconds; the tests that wait on the real clock about 20.
             with cores.take(1):
-                status, f2, c = gtest_run(binary, env, flt, 240, work / f"{name}.{attempt}.log")
+                status, f2, c = gtest_run(binary, env, flt, 120 if name == "slow" else 60,
+                                          work / f"{name}.{attempt}.log")
             f += f2
+            if status == "hung":
+                stuck.append(c)  # not run again: each try would hold a core for the whole time-out
+                break
             if status != "crashed":
                 break
             excluded.append(c)
-        return f, excluded
+        return f, excluded, stuck
 
     with cf.ThreadPoolExecutor(max_workers=len(jobs)) as ex:
-        for f, c in ex.map(one, jobs):
+        for f, c, h in ex.map(one, jobs):
             failed += f
             crashed += c
-    return sorted(set(failed) - set(crashed)), crashed
+            hung += h
+    return sorted(set(failed) - set(crashed) - set(hung)), crashed, hung
 
 
 def run(args):
@@ -682,12 +693,12 @@ def run(args):
     muts = select(args, copies[0] / "src")
     if not args.again:
         muts = [m for m in muts if m.id not in done]
-    work = copies[0] / "work"
-    work.mkdir(exist_ok=True)
-    base_failed, base_crashed = run_tests(copies[0], Mutant("base", "", "app/x.hpp", 0, 0, "", "", ""), work, cores,
-                                          args.e2e)
-    if base_failed or base_crashed:
-        sys.exit(f"the unmutated copy fails: {base_failed} {base_crashed}")
+    for copy in copies:
+        work = copy / "work"
+        work.mkdir(exist_ok=True)
+        base = run_tests(copy, Mutant("base", "", "app/x.hpp", 0, 0, "", "", ""), work, cores, args.e2e)
+        if any(base):
+            sys.exit(f"the unmutated copy {copy} fails: {base}")
     print(f"{len(muts)} mutants to run on {len(copies)} copies, {JOBS} cores in all", flush=True)
     pending = queue.Queue()
     for k, m in enumerate(muts, 1):
@@ -711,23 +722,23 @@ def run(args):
             try:
                 path.write_text(apply(original, m))
                 if not build(scratch, copy, targets, work / "build.log", cores, jobs):
-                    status, failed, crashed = "invalid", [], []
+                    status, failed, crashed, hung = "invalid", [], [], []
                 else:
-                    failed, crashed = run_tests(copy, m, work, cores, args.e2e)
-                    status = "crashed" if crashed else "caught" if failed else "survived"
+                    failed, crashed, hung = run_tests(copy, m, work, cores, args.e2e)
+                    status = "crashed" if crashed else "hung" if hung else "caught" if failed else "survived"
             except ValueError as err:
                 print(err, file=sys.stderr)
                 continue
             finally:
                 path.write_text(original)
-            r = dict(asdict(m), status=status, failed=failed[:12], nfailed=len(failed), crashed=crashed,
+            r = dict(asdict(m), status=status, failed=failed[:12], nfailed=len(failed), crashed=crashed + hung,
                      seconds=round(time.time() - t0, 1))
-            mark = {"caught": ".", "survived": "S", "crashed": "C", "invalid": "-"}[status]
+            mark = {"caught": ".", "survived": "S", "crashed": "C", "hung": "H", "invalid": "-"}[status]
             with lock:
                 with open(results_path, "a") as results:
                     results.write(json.dumps(r) + "\n")
                 print(f"[{k}/{len(muts)}] {mark} {m.id} {m.kind:11} {m.file}:{m.line} {m.desc[:110]}"
-                      + (f"  crashed in {crashed}" if crashed else ""), flush=True)
+                      + (f"  {status} in {crashed + hung}" if crashed or hung else ""), flush=True)
 
     threads = [threading.Thread(target=worker, args=(c,)) for c in copies]
     for th in threads:
@@ -812,7 +823,7 @@ def report_cmd(args):
             r = json.loads(line)
             if r["id"] in current or args.all:
                 rows[r["id"]] = r  # the latest run of each counts
-    states = ["caught", "survived", "equivalent", "crashed", "invalid"]
+    states = ["caught", "survived", "equivalent", "crashed", "hung", "invalid"]
     table = {}
     for r in rows.values():
         status = r["status"]
