@@ -112,7 +112,8 @@ def analyse(t0, frames, samples, trace, end_ms):
         "longest_gap_in": worst[2],
         "rss_title_mib": rss_at_engine(frames, samples, title_ms),
         "rss_after_first_question_mib": rss_at_engine(frames, samples, asks[1]) if len(asks) > 1 else None,
-        "rss_end_mib": samples[-1][1] / 1024 if samples else None,
+        # The last sample while the game still drew (later ones catch it closing its window).
+        "rss_end_mib": next((r / 1024 for m, r in reversed(samples) if m <= frames[-1][0]), None),
         "rss_peak_mib": max(r for _, r in samples) / 1024 if samples else None,
         "gaps_over_33ms": [(round(g), round(t), w) for g, t, w in gaps],
         # Over long play: every five minutes of engine time, and the end against the first question.

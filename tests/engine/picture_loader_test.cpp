@@ -182,6 +182,51 @@ TEST(PictureLoader, PicturesDecodedAheadNeverPushEachOtherOutOfTheBudget) {
   EXPECT_LE(loader.decodedCount(), 24u) << "pictures decoded ahead again and again";
 }
 
+// When the screen changes, the pictures of the one it left give way within half a second to
+// those the next one will show: these are decoded ahead, not in the frame that shows them.
+TEST(PictureLoader, TheScreenLeftGivesWayToThePicturesOfTheNext) {
+  auto t = testing_support::makeTestEngine(512, 384);
+  auto& d = (*t)->display();
+  auto add = [&](const std::string& name, int n, int row) {
+    std::vector<std::shared_ptr<engine::Image>> v;
+    for (int i = 0; i < n; ++i) {
+      const std::string file = name + std::to_string(i) + ".png";
+      testing_support::writePng(t->resources / file, 512, 256, 0xFF000000u | (row * 40000 + i));
+      auto p = d.newImageRect(nullptr, file, 40, 20);
+      p->x = 20 + (i % 12) * 40;
+      p->y = 20 + (row + i / 12) * 25;
+      v.push_back(p);
+    }
+    return v;
+  };
+  // 512 KiB each: the screen being left holds 11 MiB, the one coming 4 MiB, the next 4 MiB.
+  auto left = add("left", 22, 0), coming = add("coming", 8, 2), next = add("next", 8, 3);
+  for (auto& p : coming) p->isVisible = false;
+  for (auto& p : next) p->alpha = 0;
+  Canvas c(**t);
+  PictureLoader loader;
+  Renderer r(c.r, engine::sdl::FontCache::shared());
+  r.setPictureLoader(&loader);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      r.draw(**t);
+      loader.settle();
+    }
+  };
+  frames(10);
+  for (auto& p : left) p->isVisible = false;
+  for (auto& p : coming) p->isVisible = true;
+  frames(60);  // a second
+  // Decoded ahead, they show even with their files gone.
+  for (auto& p : next) {
+    std::filesystem::remove(p->file());
+    p->alpha = 1;
+  }
+  r.draw(**t);
+  EXPECT_EQ(r.lastStats().images, 16u) << "pictures of the next screen were not decoded ahead";
+  EXPECT_LE(r.lastStats().textureBytes, std::size_t{16} << 20);
+}
+
 // However many pictures a long game shows, the textures kept stay within 16 MiB (a screen
 // shows up to about 12); a frame that shows more than that still draws every picture.
 TEST(PictureLoader, TexturesStayWithinTheirBudgetButAFrameDrawsAll) {

@@ -91,10 +91,7 @@ std::size_t PictureLoader::pendingBytes() const {
   return pendingBytes_;
 }
 
-namespace {
-
-// Whether a w x h picture centred under a transform (content units to pixels) lies on the screen.
-bool onScreen(const Affine& px, double w, double h, const ScreenMetrics& m) {
+bool offScreen(const Affine& px, double w, double h, const ScreenMetrics& m) {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
   for (const Point c : {Point{-w / 2, -h / 2}, Point{w / 2, -h / 2}, Point{w / 2, h / 2}, Point{-w / 2, h / 2}}) {
     const Point q = px.apply(c);
@@ -103,10 +100,8 @@ bool onScreen(const Affine& px, double w, double h, const ScreenMetrics& m) {
     x1 = std::max(x1, q.x);
     y1 = std::max(y1, q.y);
   }
-  return x1 > 0 && y1 > 0 && x0 < m.pixelWidth && y0 < m.pixelHeight;
+  return x1 <= 0 || y1 <= 0 || x0 >= m.pixelWidth || y0 >= m.pixelHeight;
 }
-
-}  // namespace
 
 void PictureLoader::requestFrom(const Display& display, std::size_t room,
                                 const std::function<bool(const std::string&)>& have) {
@@ -127,7 +122,7 @@ void PictureLoader::requestFrom(const Display& display, std::size_t room,
     const std::string& file = static_cast<const Image&>(o).file();
     if (!seen.emplace(file, true).second || have(file) || requested(file)) return;
     if (const std::size_t bytes = decodedBytes(file))
-      wanted.emplace_back(onScreen(t, o.width(), o.height(), m) ? 0 : 1, bytes, file);
+      wanted.emplace_back(offScreen(t, o.width(), o.height(), m) ? 1 : 0, bytes, file);
     // (Not a PNG: decoded when drawn, with its log line.)
   };
   // Content units to pixels; the stage's own transform is the identity.

@@ -17,11 +17,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/geometry.hpp"
+#include "engine/metrics.hpp"
+
 namespace engine {
 class Display;
 }
 
 namespace engine::sdl {
+
+// Whether a w x h picture centred under a transform (content units to pixels) lies wholly off
+// the screen.
+bool offScreen(const Affine& px, double w, double h, const ScreenMetrics& m);
 
 class PictureLoader {
  public:

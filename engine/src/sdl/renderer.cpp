@@ -19,11 +19,12 @@ namespace {
 // decoded ahead for the next, and no more however long the game is played.
 constexpr std::size_t kImageBudget = 16u << 20;
 // Pictures decoded ahead and not drawn yet, at most: the small pictures of every screen (the
-// cards, the buttons, the words). A picture parked just off the screen comes first. Neither
-// takes the place of a picture drawn in the last two seconds (kRecentFrames): a picture evicted
-// for one decoded ahead would be decoded ahead again, and so on, frame after frame.
+// cards, the buttons, the words). Those standing on the screen unseen come first, then those
+// parked just off it. None takes the place of a picture drawn in the last half second
+// (kRecentFrames) or of another decoded ahead: a picture evicted for one decoded ahead would be
+// decoded ahead again, and so on, frame after frame.
 constexpr std::size_t kPrefetchRoom = 8u << 20;
-constexpr std::uint64_t kRecentFrames = 120;
+constexpr std::uint64_t kRecentFrames = 30;
 // Textures made of pictures decoded ahead, per frame, so that making them never holds up one.
 constexpr std::size_t kUploadsPerFrame = 2;
 // Rendered words: a screen shows a few hundred kilobytes of them.
@@ -47,19 +48,6 @@ struct Placement {
   double angle;
   SDL_RendererFlip flip;
 };
-
-// Whether a w x h picture centred under the transform (in pixels) lies wholly off the screen.
-bool offScreen(const Affine& px, double w, double h, const ScreenMetrics& m) {
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (const Point c : {Point{-w / 2, -h / 2}, Point{w / 2, -h / 2}, Point{w / 2, h / 2}, Point{-w / 2, h / 2}}) {
-    const Point q = px.apply(c);
-    x0 = std::min(x0, q.x);
-    y0 = std::min(y0, q.y);
-    x1 = std::max(x1, q.x);
-    y1 = std::max(y1, q.y);
-  }
-  return x1 <= 0 || y1 <= 0 || x0 >= m.pixelWidth || y0 >= m.pixelHeight;
-}
 
 Placement place(const Affine& m, double w, double h) {
   const double sx = std::hypot(m.a, m.b);
@@ -240,16 +228,22 @@ void Renderer::dropTextures() {
 
 void Renderer::evict(std::unordered_map<std::string, Tex>& cache, std::list<std::string>& lru, std::size_t& bytes,
                      std::size_t budget) {
-  while (bytes > budget && lru.size() > 1) {
-    auto it = cache.find(lru.back());
-    if (it != cache.end()) {
-      // What this frame draws stays, whatever the budget says.
-      if (it->second.usedInFrame == frame_) break;
-      bytes -= it->second.bytes;
-      SDL_DestroyTexture(it->second.tex);
-      cache.erase(it);
+  // The least recently drawn go first; a picture decoded ahead and not drawn yet, or drawn in
+  // the last half second, only when no other is left. What this frame draws stays, whatever the
+  // budget says.
+  for (const bool sparing : {true, false}) {
+    for (auto it = lru.end(); bytes > budget && it != lru.begin();) {
+      --it;
+      if (auto c = cache.find(*it); c != cache.end()) {
+        const Tex& t = c->second;
+        if (t.usedInFrame == frame_ || (sparing && (t.usedInFrame == 0 || t.usedInFrame + kRecentFrames >= frame_)))
+          continue;
+        bytes -= t.bytes;
+        SDL_DestroyTexture(t.tex);
+        cache.erase(c);
+      }
+      it = lru.erase(it);
     }
-    lru.pop_back();
   }
 }
 

@@ -137,8 +137,8 @@ class Renderer {
   // Makes textures of pictures decoded ahead, a few a frame, and asks for more.
   void warm(Engine& e);
   // Room left in the pictures' budget for pictures decoded ahead, as the last frame left it:
-  // what that frame and the ones of the last two seconds drew, and what was made ahead and not
-  // drawn yet, is never evicted for another picture decoded ahead.
+  // what the frames of the last half second drew, and what was made ahead and not drawn yet, is
+  // never evicted for another picture decoded ahead.
   std::size_t aheadRoom_ = 0;
 
   SDL_Renderer* r_;
