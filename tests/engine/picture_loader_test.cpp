@@ -227,6 +227,56 @@ TEST(PictureLoader, TheScreenLeftGivesWayToThePicturesOfTheNext) {
   EXPECT_LE(r.lastStats().textureBytes, std::size_t{16} << 20);
 }
 
+// A picture decoded ahead that no screen shows (a screen built and never shown) keeps its place
+// for ten seconds; then it gives way to what the next screen needs, and is not decoded ahead
+// again until a frame draws it.
+TEST(PictureLoader, APictureDecodedAheadAndNeverShownGivesWayAndIsNotDecodedAgain) {
+  auto t = testing_support::makeTestEngine(512, 384);
+  auto& d = (*t)->display();
+  auto add = [&](const std::string& name, int n, int row) {
+    std::vector<std::shared_ptr<engine::Image>> v;
+    for (int i = 0; i < n; ++i) {
+      const std::string file = name + std::to_string(i) + ".png";
+      testing_support::writePng(t->resources / file, 512, 256, 0xFF000000u | (row * 40000 + i));
+      auto p = d.newImageRect(nullptr, file, 40, 20);
+      p->x = 20 + (i % 12) * 40;
+      p->y = 20 + (row + i / 12) * 25;
+      v.push_back(p);
+    }
+    return v;
+  };
+  // 512 KiB each: 14 MiB shown, and 2 MiB unseen that never show.
+  auto shown = add("shown", 28, 0);
+  auto unseen = add("unseen", 4, 3);
+  for (auto& p : unseen) p->alpha = 0;
+  Canvas c(**t);
+  PictureLoader loader;
+  Renderer r(c.r, engine::sdl::FontCache::shared());
+  r.setPictureLoader(&loader);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      r.draw(**t);
+      loader.settle();
+    }
+  };
+  frames(30);
+  EXPECT_EQ(loader.decodedCount(), 4u);
+  // The next screen's pictures come, unseen; after ten seconds they have their place.
+  auto next = add("next", 4, 4);
+  for (auto& p : next) p->alpha = 0;
+  frames(660);
+  for (auto& p : next) {
+    std::filesystem::remove(p->file());
+    p->alpha = 1;
+  }
+  r.draw(**t);
+  EXPECT_EQ(r.lastStats().images, 32u) << "the next screen's pictures were not decoded ahead";
+  // The screen goes; there is room again, but what was let go unseen is not decoded again.
+  for (auto& p : shown) p->isVisible = false;
+  frames(60);
+  EXPECT_EQ(loader.decodedCount(), 8u);
+}
+
 // However many pictures a long game shows, the textures kept stay within 16 MiB (a screen
 // shows up to about 12); a frame that shows more than that still draws every picture.
 TEST(PictureLoader, TexturesStayWithinTheirBudgetButAFrameDrawsAll) {

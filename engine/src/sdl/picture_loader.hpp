@@ -40,7 +40,8 @@ class PictureLoader {
   // Decodes a picture file ahead; `bytes` is what it takes decoded.
   void request(const std::string& file, std::size_t bytes);
   // Asks for the pictures under the stage (shown or not) that `have` says are not there yet,
-  // the smallest first, as far as `room` bytes allow.
+  // those standing on the screen before those off it, and of each the smallest first, as far
+  // as `room` bytes allow.
   void requestFrom(const Display& display, std::size_t room, const std::function<bool(const std::string&)>& have);
   // The decoded picture (the caller owns it): ready, waited for, or decoded here. Null when it
   // cannot be decoded (with the reason in `error`).

@@ -25,6 +25,9 @@ constexpr std::size_t kImageBudget = 16u << 20;
 // decoded ahead again, and so on, frame after frame.
 constexpr std::size_t kPrefetchRoom = 8u << 20;
 constexpr std::uint64_t kRecentFrames = 30;
+// A picture made ahead and not drawn for this long (a screen built but not shown) gives way like
+// any other, and is not decoded ahead again until it is drawn.
+constexpr std::uint64_t kAheadKeptFrames = 600;
 // Textures made of pictures decoded ahead, per frame, so that making them never holds up one.
 constexpr std::size_t kUploadsPerFrame = 2;
 // Rendered words: a screen shows a few hundred kilobytes of them.
@@ -217,6 +220,7 @@ void Renderer::dropTextures() {
   texts_.clear();
   videos_.clear();
   scaled_.clear();
+  notAhead_.clear();
   imageLru_.clear();
   textLru_.clear();
   imageBytes_ = textBytes_ = scaledBytes_ = 0;
@@ -228,16 +232,15 @@ void Renderer::dropTextures() {
 
 void Renderer::evict(std::unordered_map<std::string, Tex>& cache, std::list<std::string>& lru, std::size_t& bytes,
                      std::size_t budget) {
-  // The least recently drawn go first; a picture decoded ahead and not drawn yet, or drawn in
-  // the last half second, only when no other is left. What this frame draws stays, whatever the
-  // budget says.
+  // The least recently drawn go first; the spared ones only when no other is left. What this
+  // frame draws stays, whatever the budget says.
   for (const bool sparing : {true, false}) {
     for (auto it = lru.end(); bytes > budget && it != lru.begin();) {
       --it;
       if (auto c = cache.find(*it); c != cache.end()) {
         const Tex& t = c->second;
-        if (t.usedInFrame == frame_ || (sparing && (t.usedInFrame == 0 || t.usedInFrame + kRecentFrames >= frame_)))
-          continue;
+        if (t.usedInFrame == frame_ || (sparing && spared(t))) continue;
+        if (t.usedInFrame == 0 && &cache == &images_) notAhead_.insert(*it);
         bytes -= t.bytes;
         SDL_DestroyTexture(t.tex);
         cache.erase(c);
@@ -247,6 +250,10 @@ void Renderer::evict(std::unordered_map<std::string, Tex>& cache, std::list<std:
   }
 }
 
+bool Renderer::spared(const Tex& t) const {
+  return t.usedInFrame == 0 ? t.madeInFrame + kAheadKeptFrames >= frame_ : t.usedInFrame + kRecentFrames >= frame_;
+}
+
 Renderer::Tex* Renderer::keep(std::unordered_map<std::string, Tex>& cache, std::list<std::string>& lru,
                               std::size_t& bytes, std::size_t budget, const std::string& key, SDL_Texture* t, int w,
                               int h, bool opaque) {
@@ -254,7 +261,7 @@ Renderer::Tex* Renderer::keep(std::unordered_map<std::string, Tex>& cache, std::
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   lru.push_front(key);
   Tex& entry = cache[key];
-  entry = Tex{t, w, h, static_cast<std::size_t>(w) * h * 4, lru.begin(), nextTexId_++, opaque, frame_};
+  entry = Tex{t, w, h, static_cast<std::size_t>(w) * h * 4, lru.begin(), nextTexId_++, opaque, frame_, frame_};
   bytes += entry.bytes;
   evict(cache, lru, bytes, budget);
   return &cache[key];
@@ -497,13 +504,15 @@ void Renderer::build(Engine& engine) {
         // comes into view: the worker decodes it meanwhile.
         const std::string& file = static_cast<const Image*>(o)->file();
         if (pictures_ && offScreen(px, o->width(), o->height(), m)) {
-          if (!file.empty() && !images_.count(file) && !missing_.count(file) && !pictures_->requested(file)) {
+          if (!file.empty() && !images_.count(file) && !missing_.count(file) && !notAhead_.count(file) &&
+              !pictures_->requested(file)) {
             const std::size_t bytes = pictures_->decodedBytes(file);
             if (pictures_->pendingBytes() + bytes <= aheadRoom_) pictures_->request(file, bytes);
           }
           break;
         }
         Tex* t = imageTexture(file);
+        if (!notAhead_.empty()) notAhead_.erase(file);
         if (!t) break;
         addTexture(o, 0, *t, px, o->width(), o->height(), c);
         ++stats_.images;
@@ -772,13 +781,16 @@ void Renderer::warm(Engine& e) {
   }
   std::size_t undrawn = 0, inUse = 0;
   for (const auto& [f, t] : images_) {
+    if (!spared(t)) continue;
+    inUse += t.bytes;
     if (t.usedInFrame == 0) undrawn += t.bytes;
-    if (t.usedInFrame == 0 || t.usedInFrame + kRecentFrames >= frame_) inUse += t.bytes;
   }
   aheadRoom_ = inUse < kImageBudget ? kImageBudget - inUse : 0;
   if (undrawn < kPrefetchRoom)
     pictures_->requestFrom(e.display(), std::min(kPrefetchRoom - undrawn, aheadRoom_),
-                           [this](const std::string& f) { return images_.count(f) != 0 || missing_.count(f) != 0; });
+                           [this](const std::string& f) {
+                             return images_.count(f) != 0 || missing_.count(f) != 0 || notAhead_.count(f) != 0;
+                           });
 }
 
 bool Renderer::readPixels(std::vector<Uint32>& out) {

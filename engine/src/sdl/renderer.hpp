@@ -18,6 +18,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/display.hpp"
@@ -90,7 +91,8 @@ class Renderer {
     std::list<std::string>::iterator lru;
     std::uint64_t id = 0;  // never reused, unlike the pointer
     bool opaque = false;   // every pixel's alpha is 255
-    std::uint64_t usedInFrame = 0;
+    std::uint64_t usedInFrame = 0;  // 0: made ahead, not drawn yet
+    std::uint64_t madeInFrame = 0;
   };
   enum class Op : std::uint8_t { copy, copyEx, geometry, fill };
   struct Cmd {
@@ -140,6 +142,12 @@ class Renderer {
   // what the frames of the last half second drew, and what was made ahead and not drawn yet, is
   // never evicted for another picture decoded ahead.
   std::size_t aheadRoom_ = 0;
+  // Whether eviction passes over a texture while others can go: drawn in the last half second,
+  // or made ahead in the last ten seconds and not drawn yet.
+  bool spared(const Tex& t) const;
+  // Pictures decoded ahead and evicted before any frame drew them: not decoded ahead again
+  // until one draws them.
+  std::unordered_set<std::string> notAhead_;
 
   SDL_Renderer* r_;
   PictureLoader* pictures_ = nullptr;
