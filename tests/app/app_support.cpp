@@ -118,6 +118,11 @@ std::vector<engine::Trace::Fields> eventsBetween(const AppRun& r, const std::str
   return out;
 }
 
+engine::Trace::Fields last(const std::vector<engine::Trace::Fields>& events) {
+  if (events.empty()) throw std::runtime_error("no such event in the trace");
+  return events.back();
+}
+
 double chooseCategorySoon(AppRun& r, const std::string& category) {
   if (!std::filesystem::exists(r.documents / "savedData.txt")) writeQuietSettings(r);
   r.start();

@@ -80,6 +80,8 @@ bool tapCard(AppRun& r, int k);
 std::vector<int> unpickedCards(AppRun& r, bool correct);
 // Trace events of one kind with from <= t < to.
 std::vector<engine::Trace::Fields> eventsBetween(const AppRun& r, const std::string& ev, double from, double to);
+// The last of them; throws (failing the test, where .back() would crash it) when there is none.
+engine::Trace::Fields last(const std::vector<engine::Trace::Fields>& events);
 
 // Starts the app like chooseCategory, tapping "play" 100 ms after the title takes input and
 // the category in the very millisecond the select screen takes it (also in remote mode).

@@ -84,7 +84,7 @@ TEST(GameChains, ChoiceQuestionFromStartGameToTheDeal) {
   EXPECT_TRUE(startedTweens(r, q.ask, rows));
   EXPECT_EQ(r.app->card(1).group->y, 320);  // the row, set at once at the deal
   // The gate opens 500 ms into the deal, not before.
-  EXPECT_EQ(eventsBetween(r, "input", q.ask, q.ask + 7300).back()["t"].get<double>(), q.ask + 7230);
+  EXPECT_EQ(last(eventsBetween(r, "input", q.ask, q.ask + 7300))["t"].get<double>(), q.ask + 7230);
 }
 
 TEST(GameChains, ChoiceQuestionEasesOutItsFadesAndSlides) {
@@ -363,6 +363,23 @@ TEST(GameChains, TheRemoteHandStepsOnAfterAPick) {
   EXPECT_EQ(g.cursor->alpha, 1);
 }
 
+TEST(GameChains, InTvModeTheBackButtonFadesInAtTheDealOnlyOnADesktop) {
+  for (const char* platform : {"Android", "Win"}) {
+    SCOPED_TRACE(platform);
+    RunSetup s = tvBuild();
+    s.platform = platform;
+    Question q = firstQuestion("colors", 27, 3, s);
+    AppRun& r = *q.run;
+    ASSERT_GE(q.ask, 0);
+    readyToPick(q);
+    if (std::string(platform) == "Win") {
+      EXPECT_TRUE(startedTweens(r, q.ask + 6730, {{0, "back", "alpha", 1, 1100, "outExpo"}}));
+    } else {
+      EXPECT_TRUE(tweensOf(r, "back", "alpha", q.ask, q.ask + 8000).empty());
+    }
+  }
+}
+
 TEST(GameChains, InMouseModeASelectKeyPicksNoCardButTheRemotesSelectDoes) {
   Question q = firstQuestion("colors", 27, 3, tvBuild());
   AppRun& r = *q.run;
@@ -557,8 +574,10 @@ TEST(GameChains, AfterAWhackHitTheRemoteHandStepsOverTheSlotsAlreadyHit) {
   makeRightPictures(r, 3);
   ASSERT_EQ(g.currentCursorSelect, "1");
   // Slot 2 is hit by touch: 100 ms later the hand goes from slot 1 past it to slot 3.
+  const double hit = r.engine->getTimer();
   ASSERT_TRUE(tapCard(r, g.tempRandomCard2));
-  r.runTo(r.engine->getTimer() + 100);
+  r.runTo(hit + 100);
+  EXPECT_TRUE(startedTimers(r, hit, {{0, "cursorStep", 100}}));
   EXPECT_EQ(g.currentCursorSelect, "3");
   EXPECT_EQ(g.cursor->x, r.app->card(g.tempRandomCard3).group->x + 30);
   EXPECT_EQ(g.cursor->y, r.app->card(g.tempRandomCard3).group->y + 30);

@@ -224,8 +224,8 @@ TEST(ParentalGate, PassedFromTheBannerOpensItsLinkWithTheTitleBack) {
   EXPECT_EQ(urls[0]["url"], g.promoLink);
   EXPECT_EQ(urls[0]["t"], t + 500);
   ASSERT_FALSE(r->events("state").empty() || r->events("input").empty());
-  EXPECT_EQ(r->events("state").back()["t"], t + 500);
-  EXPECT_EQ(r->events("input").back()["t"], t + 500);
+  EXPECT_EQ(last(r->events("state"))["t"], t + 500);
+  EXPECT_EQ(last(r->events("input"))["t"], t + 500);
   // A scene the switch does not know changes nothing, and a link that is not a web link
   // opens nothing.
   r->app->goToScene("elsewhere");

@@ -142,7 +142,7 @@ TEST(ParentsMenu, SwitchesActOutsideTheInputGateAndOncePerTouch) {
   EXPECT_FALSE(g.savedData["enableSounds"].get<bool>());
   EXPECT_EQ(g.soundOffButton->alpha, 1);
   ASSERT_FALSE(r->events("save").empty());
-  EXPECT_EQ(r->events("save").back()["t"], 3300);
+  EXPECT_EQ(last(r->events("save"))["t"], 3300);
   int saves = 0;
   for (const auto& e : r->events("save")) saves += e["t"] == 3300;
   EXPECT_EQ(saves, 1);

@@ -406,7 +406,7 @@ TEST(RunOfQuestions, TenQuestionsByTouchWithRightAndWrongPicks) {
     const int groupFirst = (item - 1) / 4 * 4 + 1;
     r.runTo(ask);
     ASSERT_EQ(r.events("ask").size(), static_cast<std::size_t>(q + 1));
-    EXPECT_EQ(r.events("ask").back()["item"], item);
+    EXPECT_EQ(last(r.events("ask"))["item"], item);
     EXPECT_EQ(g.nextItem, position);
     EXPECT_EQ(g.currentState.get(), "none");
     EXPECT_EQ(g.choiceNumberToShow, s.level);

@@ -693,10 +693,13 @@ def run(args):
     muts = select(args, copies[0] / "src")
     if not args.again:
         muts = [m for m in muts if m.id not in done]
-    for copy in copies:
+    for k, copy in enumerate(copies):
         work = copy / "work"
         work.mkdir(exist_ok=True)
-        base = run_tests(copy, Mutant("base", "", "app/x.hpp", 0, 0, "", "", ""), work, cores, args.e2e)
+        # Each copy must pass as it is (a stopped run may have left a mutated build behind); the
+        # tests that wait on the real clock run on the first only.
+        base = run_tests(copy, Mutant("base", "", "app/x.hpp" if k == 0 else "app/x.cpp", 0, 0, "", "", ""), work,
+                         cores, args.e2e)
         if any(base):
             sys.exit(f"the unmutated copy {copy} fails: {base}")
     print(f"{len(muts)} mutants to run on {len(copies)} copies, {JOBS} cores in all", flush=True)
