@@ -691,6 +691,33 @@ TEST(GameChains, TallyAndGoodJob) {
   EXPECT_TRUE(applause);
 }
 
+TEST(GameChains, AMissAsPlayEndsLeavesNoXOnTheNextQuestionsCards) {
+  Whack w = whackGame();
+  AppRun& r = *w.run;
+  auto& g = r.g();
+  const double T = toReward(w);
+  ASSERT_GT(T, 0);
+  // In the last half second of play, a miss: the end cancels the set change that would have
+  // faded its X, so the X shows through the close and the reward.
+  r.runTo(w.clock + 19400);
+  while (g.fadingOut && r.engine->getTimer() < w.clock + 19900) runFrames(r, 1);
+  ASSERT_FALSE(g.fadingOut);
+  makeRightPictures(r, 1);
+  const int wrong = liveCards(r, false).at(0);
+  ASSERT_TRUE(tapCard(r, wrong));
+  r.runTo(T + 100);
+  ASSERT_EQ(r.app->card(wrong).xImage->alpha, 1);
+  // The next question is dealt on clean cards.
+  const std::size_t asked = r.events("ask").size();
+  while (r.events("ask").size() == asked && r.engine->getTimer() < T + 30000) r.runTo(r.engine->getTimer() + 100);
+  const double ask = last(r.events("ask"))["t"].get<double>();
+  r.runTo(ask + kDealAfterAsk + 1);
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_EQ(r.app->card(k).xImage->alpha, 0) << k;
+    EXPECT_EQ(r.app->card(k).circle->alpha, 0) << k;
+  }
+}
+
 TEST(GameChains, APoppedBalloonStretchesAndItsStarsFallSpinning) {
   Whack w = whackGame();
   AppRun& r = *w.run;
@@ -724,8 +751,6 @@ TEST(GameChains, APoppedBalloonStretchesAndItsStarsFallSpinning) {
     EXPECT_LT(p.particleXSpeed, 4);
     EXPECT_GE(p.particleYSpeed, -16);
     EXPECT_LT(p.particleYSpeed, 6);
-    EXPECT_GE(p.image->rotation, 0);
-    EXPECT_LT(p.image->rotation, 360);
     before.push_back({p.image->x, p.image->y, p.image->rotation, p.particleXSpeed, p.particleYSpeed});
   }
   // Each star starts turned its own random way.

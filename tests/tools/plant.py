@@ -82,28 +82,24 @@ def code_mask(text):
     out = list(text)
     strings = []
     i, n = 0, len(text)
+
+    def blank_to(end_mark, skip, extra):
+        """Blanks from i to the end mark (kept lines); returns the offset after it."""
+        j = text.find(end_mark, i + skip)
+        j = n if j < 0 else j + extra
+        for k in range(i, j):
+            if out[k] != "\n":
+                out[k] = " "
+        return j
+
     while i < n:
         c = text[i]
         if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            for k in range(i, j):
-                out[k] = " "
-            i = j
+            i = blank_to("\n", 0, 0)
         elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            for k in range(i, j):
-                if out[k] != "\n":
-                    out[k] = " "
-            i = j
+            i = blank_to("*/", 2, 2)
         elif text.startswith('R"(', i):
-            j = text.find(')"', i + 3)
-            j = n if j < 0 else j + 2
-            for k in range(i, j):
-                if out[k] != "\n":
-                    out[k] = " "
-            i = j
+            i = blank_to(')"', 3, 2)
         elif c == '"' or (c == "'" and not (i > 0 and text[i - 1].isalnum())):
             j = i + 1
             while j < n and text[j] != c:
