@@ -103,6 +103,15 @@ TEST(StartWindows, RateWindowOpensFadesInAndTakesInputAtItsEnd) {
   EXPECT_EQ(g.rateUpfrontGroup->alpha, 1);
   EXPECT_EQ(g.playLogoButton->alpha, 0);  // the logo waits for the window to close
   EXPECT_EQ(g.forParentsButton->alpha, 1);
+  // The panel is a black see-through card over the title.
+  int panels = 0;
+  for (const auto& o : g.rateUpfrontGroup->children())
+    if (o->name == "rateApp") {
+      ++panels;
+      EXPECT_EQ(o->alpha, 0.75);
+      EXPECT_EQ(o->fillColor().r + o->fillColor().g + o->fillColor().b, 0);
+    }
+  EXPECT_EQ(panels, 1);
   // The message names the edition.
   bool found = false;
   for (const auto& o : g.rateUpfrontGroup->children())
