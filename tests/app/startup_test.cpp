@@ -182,6 +182,7 @@ TEST(Startup, ScreenMetricsAndGroupsInTheirOrder) {
   s.screenHeight = 1024;  // 5:4 fills, cutting left and right
   AppRun r(s);
   r.start();
+  EXPECT_TRUE(r.engine->display().statusBarHidden);  // the game fills the screen
   EXPECT_EQ(r.g().center, 256);
   EXPECT_EQ(r.g().halfH, 192);
   EXPECT_NEAR(r.g().underlinePositionMid, 396.37, 0.01);

@@ -146,6 +146,7 @@ const BadDocumentCase kBadDocuments[] = {
     {"HugeFile", kitDocument(kStore, R"([{"fileName": "huge.dat", "type": "data"}])")},
     {"BannerNameNotPlain", kitDocument(kStore, "[]", R"([{"fileName": "../x", "path": "<vantle>", "width": 1, "height": 1, "x": 0, "y": 0}, {"fileName": "a.png", "path": "Images/UI/", "width": 1, "height": 1, "x": 0, "y": 0}])")},
     {"BannerLinkNotText", kitDocument(kStore, "[]", R"([{"fileName": "a.png", "path": "Images/UI/", "width": 1, "height": 1, "x": 0, "y": 0, "promoURL": 5}])")},
+    {"BannerWeightingNotANumber", kitDocument(kStore, "[]", R"([{"fileName": "a.png", "path": "Images/UI/", "width": 1, "height": 1, "x": 0, "y": 0, "weighting": "heavy"}])")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kit, KitRefuses, ::testing::ValuesIn(kBadDocuments),
