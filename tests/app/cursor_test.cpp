@@ -478,6 +478,7 @@ TEST(CursorHand, NeverShownOnTouchDevicesButStillMoved) {
   auto r = launch("Google Play", "Pixel", "Android");
   auto& g = r->g();
   ASSERT_TRUE(inputOpenIn(*r, "title", 3200));
+  ASSERT_TRUE(g.playArrow && g.cursor);
   r->engine->input().tap(g.playArrow->x, g.playArrow->y);
   bool shown = false;
   while (r->engine->getTimer() < 8000) {
@@ -495,6 +496,7 @@ TEST(CursorHand, NeverShownOnTouchDevicesButStillMoved) {
   // On a desktop with input closed an unforced move is skipped; a forced one is not.
   auto d = launch("Google Play", "Test PC", "Mac OS X");
   d->runTo(1200);
+  ASSERT_TRUE(d->g().cursor);  // made by finishInit, at 1100
   ASSERT_FALSE(d->g().buttonsActive.get());
   const double y = d->g().cursor->y;
   d->app->setCursorY(-1000);
