@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app_support.hpp"
 #include "games/channels.hpp"
 
@@ -114,7 +116,13 @@ TEST(Banks, LoadedInFullWithTheirFiles) {
   EXPECT_NE(r->g().bwipSound, r->g().wrongGateSound);
   for (int n = 1; n <= 80; ++n) EXPECT_TRUE(a.itemSound(n)) << n;
   for (int code = 1; code <= 20; ++code) EXPECT_TRUE(a.colorSound(code) && a.colorAltSound(code)) << code;
-  EXPECT_EQ(au.fileOf(a.numberSound(27)), "Audio/twentySeven.mp3");
+  const char* const spoken[] = {"one",        "two",        "three",       "four",       "five",       "six",
+                                "seven",      "eight",      "nine",        "ten",        "eleven",     "twelve",
+                                "thirteen",   "fourteen",   "fifteen",     "sixteen",    "seventeen",  "eighteen",
+                                "nineteen",   "twenty",     "twentyOne",   "twentyTwo",  "twentyThree", "twentyFour",
+                                "twentyFive", "twentySix",  "twentySeven"};
+  for (int n = 1; n <= 27; ++n)
+    EXPECT_EQ(au.fileOf(a.numberSound(n)), std::string("Audio/") + spoken[n - 1] + ".mp3") << n;
   EXPECT_FALSE(a.numberSound(28));
   EXPECT_EQ(au.fileOf(a.numberSound(29)), "Audio/twentyNine.mp3");
   EXPECT_EQ(au.fileOf(a.numberSound(30)), "Audio/thirty.mp3");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "app_support.hpp"
 
 using namespace app_testing;
@@ -22,6 +25,10 @@ TEST(CardPictures, CarryTheirItemNumberAndUnscaledSize) {
     ASSERT_TRUE(p.image) << n;
     EXPECT_NEAR(p.image->width(), p.origWidth / 1.15, 1e-9) << n;
     EXPECT_NEAR(p.image->height(), p.origHeight / 1.15, 1e-9) << n;
+    // Drawn from a picture the build made.
+    const std::string path = p.image->requestedPath();
+    EXPECT_EQ(path.rfind("Images/", 0), 0u) << n << " " << path;
+    EXPECT_TRUE(std::filesystem::exists(testing_support::builtResources() / path)) << n << " " << path;
   }
   // Rows the record gives: item 1 59 x 59, item 2 61 x 42, item 3 54 x 59, item 8 58 x 51 and
   // the largest, item 9, 143 x 111.

@@ -296,6 +296,7 @@ TEST(GameChains, TheNextQuestionTakesTheCardsOutBlank) {
   r.runTo(next + 1000);
   std::vector<TweenRow> rows{
       {0, "underlineGroup", "y", 384 / 0.8, 900, "outExpo"},
+      {0, "underlineGroup", "alpha", 1, 900, "outExpo"},
       {0, "line8", "alpha", 0, 400, "outExpo"},
       {0, "line6", "alpha", 0, 400, "outExpo"},
       {0, "back", "alpha", 0, 700, "outExpo"},
