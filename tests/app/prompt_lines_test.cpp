@@ -105,7 +105,7 @@ TEST(UpdateColorText, EveryCodeWithItsWordPluralAndSize) {
       EXPECT_EQ(g.line4->x, 140);
       EXPECT_EQ(g.line4->y, 246);
       EXPECT_EQ(g.line4->alpha, 0);  // the caller fades it in
-      EXPECT_EQ(g.line4->fillColor().r, g.rgb[0] / 255.0);
+      EXPECT_EQ(g.line4->fillColor(), (engine::Color{g.rgb[0] / 255.0, g.rgb[1] / 255.0, g.rgb[2] / 255.0, 1}));
     }
   }
   g.itemChoice = 56;  // rectangle: RECTANGLES at 48 in the question, RECTANGLE in the sentence

@@ -475,6 +475,12 @@ TEST_P(RewardKeys, ASelectKeyPopsABalloonOnTheScreen) {
     runFrames(r, 8);
     EXPECT_EQ(g.cursor->alpha, 0);
   }
+  // With the reward over, keys go back to the game: the balloons' key listener is gone.
+  framesUntilTheEnd(r, [](int) {});
+  const auto& input = r.engine->input();
+  EXPECT_FALSE(input.hasKeyListener("pop") || input.hasEventListener("onFTVKey", "pop"));
+  send({"key", "space", "down", false, false});
+  send({"onFTVKey", "select", "began", false, false});
 }
 
 const KeyPopCase kKeyPops[] = {
