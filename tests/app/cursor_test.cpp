@@ -590,6 +590,9 @@ TEST(WholeGameByKeys, OuyaTakesTheSystemsKeys) {
   press(*r, "right");
   EXPECT_EQ(g.currentCursorSelect, "1");
   r->runTo(chosen + 8800);
+  // The game's two key listeners, under the names that leaving takes them away by.
+  EXPECT_TRUE(r->engine->input().hasKeyListener("trackCursor"));
+  EXPECT_TRUE(r->engine->input().hasKeyListener("touched"));
   press(*r, "right");
   EXPECT_EQ(g.currentCursorSelect, "2");
   expectHandOn(*r, *r->app->card(2).group, 30, 30, "card 2");

@@ -610,6 +610,7 @@ TEST_P(WhackRemote, SaysPickAndPutsTheHandOnTheFirstSlot) {
 const RemoteCase kRemotes[] = {
     {"OnATvBox", "Android", false},
     {"OnADesktop", "Win", true},
+    {"OnAMac", "Mac OS X", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(WhackGame, WhackRemote, ::testing::ValuesIn(kRemotes),
