@@ -538,7 +538,7 @@ TEST(WholeGameByKeys, TvRemoteThroughQuestionsAndTheWhackGame) {
       ASSERT_TRUE(focusBy(*r, std::to_string(target), {"right"}));
       expectHandOn(*r, *app.card(target).group, 30, 30, "before the pick");
       remote(*r, "select");
-      EXPECT_TRUE(app.card(target).selected);
+      ASSERT_TRUE(app.card(target).selected);  // else this loop would never end
       r->runTo(r->engine->getTimer() + 150);
     }
   }
