@@ -87,6 +87,17 @@ TEST(ParentalGate, TheKeypadHasOneToFiveAboveSixToZeroBelow) {
       EXPECT_DOUBLE_EQ(b->x, 256 + (col - 2) * 54) << b->name;
       EXPECT_DOUBLE_EQ(b->y, 192 + 78.5 + (row == 0 ? -27 : 27)) << b->name;
     }
+  // On the orange panel, centred.
+  int panels = 0;
+  for (const auto& o : g.parentalGateGroup->children())
+    if (o->kind() == engine::ObjectKind::image &&
+        static_cast<engine::Image&>(*o).requestedPath() == "Images/UI/parentalGateBackground.png") {
+      ++panels;
+      EXPECT_EQ(o->fillColor(), (engine::Color{1, 0.776, 0.365, 1}));
+      EXPECT_DOUBLE_EQ(o->x, 256);
+      EXPECT_DOUBLE_EQ(o->y, 192);
+    }
+  EXPECT_EQ(panels, 1);
 }
 
 TEST(ParentalGate, RightDigitsDuringTheFadeInOpenTheParentsMenu) {
