@@ -182,8 +182,9 @@ TEST(PictureLoader, PicturesDecodedAheadNeverPushEachOtherOutOfTheBudget) {
   EXPECT_LE(loader.decodedCount(), 24u) << "pictures decoded ahead again and again";
 }
 
-// When the screen changes, the pictures of the one it left give way within half a second to
-// those the next one will show: these are decoded ahead, not in the frame that shows them.
+// When the screen changes, the pictures of the one it left give way at once to those the next
+// one will show: these are decoded ahead, not in the frame that shows them (the next question's
+// picture shows half a second after the reward's last frame).
 TEST(PictureLoader, TheScreenLeftGivesWayToThePicturesOfTheNext) {
   auto t = testing_support::makeTestEngine(512, 384);
   auto& d = (*t)->display();
@@ -216,7 +217,7 @@ TEST(PictureLoader, TheScreenLeftGivesWayToThePicturesOfTheNext) {
   frames(10);
   for (auto& p : left) p->isVisible = false;
   for (auto& p : coming) p->isVisible = true;
-  frames(60);  // a second
+  frames(30);  // half a second
   // Decoded ahead, they show even with their files gone.
   for (auto& p : next) {
     std::filesystem::remove(p->file());
