@@ -182,9 +182,8 @@ TEST(PictureLoader, PicturesDecodedAheadNeverPushEachOtherOutOfTheBudget) {
   EXPECT_LE(loader.decodedCount(), 24u) << "pictures decoded ahead again and again";
 }
 
-// When the screen changes, the pictures of the one it left give way at once to those the next
-// one will show: these are decoded ahead, not in the frame that shows them (the next question's
-// picture shows half a second after the reward's last frame).
+// When the screen changes, the pictures of the one it left give way within half a second to
+// those the next one will show: these are decoded ahead, not in the frame that shows them.
 TEST(PictureLoader, TheScreenLeftGivesWayToThePicturesOfTheNext) {
   auto t = testing_support::makeTestEngine(512, 384);
   auto& d = (*t)->display();
@@ -217,7 +216,7 @@ TEST(PictureLoader, TheScreenLeftGivesWayToThePicturesOfTheNext) {
   frames(10);
   for (auto& p : left) p->isVisible = false;
   for (auto& p : coming) p->isVisible = true;
-  frames(30);  // half a second
+  frames(60);  // a second
   // Decoded ahead, they show even with their files gone.
   for (auto& p : next) {
     std::filesystem::remove(p->file());

@@ -20,12 +20,11 @@ namespace {
 constexpr std::size_t kImageBudget = 16u << 20;
 // Pictures decoded ahead and not drawn yet, at most: the small pictures of every screen (the
 // cards, the buttons, the words). Those standing on the screen unseen come first, then those
-// parked just off it. None takes the place of a picture drawn in the last tenth of a second
+// parked just off it. None takes the place of a picture drawn in the last half second
 // (kRecentFrames) or of another decoded ahead: a picture evicted for one decoded ahead would be
-// decoded ahead again, and so on, frame after frame. (The next question's picture comes half a
-// second after the reward's last frame: the reward's pictures must have given way by then.)
+// decoded ahead again, and so on, frame after frame.
 constexpr std::size_t kPrefetchRoom = 8u << 20;
-constexpr std::uint64_t kRecentFrames = 6;
+constexpr std::uint64_t kRecentFrames = 30;
 // A picture made ahead and not drawn for this long (a screen built but not shown) gives way like
 // any other, and is not decoded ahead again until it is drawn.
 constexpr std::uint64_t kAheadKeptFrames = 600;

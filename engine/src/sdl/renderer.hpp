@@ -139,10 +139,10 @@ class Renderer {
   // Makes textures of pictures decoded ahead, a few a frame, and asks for more.
   void warm(Engine& e);
   // Room left in the pictures' budget for pictures decoded ahead, as the last frame left it:
-  // what the frames of the last tenth of a second drew, and what was made ahead and not drawn
-  // yet, is never evicted for another picture decoded ahead.
+  // what the frames of the last half second drew, and what was made ahead and not drawn yet, is
+  // never evicted for another picture decoded ahead.
   std::size_t aheadRoom_ = 0;
-  // Whether eviction passes over a texture while others can go: drawn in the last tenth of a second,
+  // Whether eviction passes over a texture while others can go: drawn in the last half second,
   // or made ahead in the last ten seconds and not drawn yet.
   bool spared(const Tex& t) const;
   // Pictures decoded ahead and evicted before any frame drew them: not decoded ahead again
