@@ -59,6 +59,21 @@ struct Scene {
   }
 };
 
+// A row of 512 KiB pictures (512 x 256), twelve to a line of the screen from line `row` on.
+std::vector<std::shared_ptr<engine::Image>> addRow(testing_support::TestEngine& t, const std::string& name, int n,
+                                                   int row) {
+  std::vector<std::shared_ptr<engine::Image>> v;
+  for (int i = 0; i < n; ++i) {
+    const std::string file = name + std::to_string(i) + ".png";
+    testing_support::writePng(t.resources / file, 512, 256, 0xFF000000u | (row * 40000 + i));
+    auto p = t->display().newImageRect(nullptr, file, 40, 20);
+    p->x = 20 + (i % 12) * 40;
+    p->y = 20 + (row + i / 12) * 25;
+    v.push_back(p);
+  }
+  return v;
+}
+
 }  // namespace
 
 TEST(PictureLoader, DecodesAheadWhatTheDisplayListHoldsAndDrawsTheSame) {
@@ -186,19 +201,7 @@ TEST(PictureLoader, PicturesDecodedAheadNeverPushEachOtherOutOfTheBudget) {
 // those the next one will show: these are decoded ahead, not in the frame that shows them.
 TEST(PictureLoader, TheScreenLeftGivesWayToThePicturesOfTheNext) {
   auto t = testing_support::makeTestEngine(512, 384);
-  auto& d = (*t)->display();
-  auto add = [&](const std::string& name, int n, int row) {
-    std::vector<std::shared_ptr<engine::Image>> v;
-    for (int i = 0; i < n; ++i) {
-      const std::string file = name + std::to_string(i) + ".png";
-      testing_support::writePng(t->resources / file, 512, 256, 0xFF000000u | (row * 40000 + i));
-      auto p = d.newImageRect(nullptr, file, 40, 20);
-      p->x = 20 + (i % 12) * 40;
-      p->y = 20 + (row + i / 12) * 25;
-      v.push_back(p);
-    }
-    return v;
-  };
+  auto add = [&](const std::string& name, int n, int row) { return addRow(*t, name, n, row); };
   // 512 KiB each: the screen being left holds 11 MiB, the one coming 4 MiB, the next 4 MiB.
   auto left = add("left", 22, 0), coming = add("coming", 8, 2), next = add("next", 8, 3);
   for (auto& p : coming) p->isVisible = false;
@@ -232,19 +235,7 @@ TEST(PictureLoader, TheScreenLeftGivesWayToThePicturesOfTheNext) {
 // again until a frame draws it.
 TEST(PictureLoader, APictureDecodedAheadAndNeverShownGivesWayAndIsNotDecodedAgain) {
   auto t = testing_support::makeTestEngine(512, 384);
-  auto& d = (*t)->display();
-  auto add = [&](const std::string& name, int n, int row) {
-    std::vector<std::shared_ptr<engine::Image>> v;
-    for (int i = 0; i < n; ++i) {
-      const std::string file = name + std::to_string(i) + ".png";
-      testing_support::writePng(t->resources / file, 512, 256, 0xFF000000u | (row * 40000 + i));
-      auto p = d.newImageRect(nullptr, file, 40, 20);
-      p->x = 20 + (i % 12) * 40;
-      p->y = 20 + (row + i / 12) * 25;
-      v.push_back(p);
-    }
-    return v;
-  };
+  auto add = [&](const std::string& name, int n, int row) { return addRow(*t, name, n, row); };
   // 512 KiB each: 14 MiB shown, and 2 MiB unseen that never show.
   auto shown = add("shown", 28, 0);
   auto unseen = add("unseen", 4, 3);
