@@ -86,8 +86,7 @@ def run_game(args, game, disp_name, disp, home, question):
         while (time.monotonic_ns() - t0) / 1e9 < at:
             time.sleep(0.05)
         out[label] = rss_mib(p.pid)
-    p.terminate()
-    p.wait()
+    measure.stop(p)
     try:
         with open(frames) as f:
             # The first turn of the loop (a line about the window comes before it).
@@ -111,12 +110,7 @@ def run_gcompris(args, disp_name, disp, home, activity):
     out = {"first_paint_ms": first_paint(disp, t0, p)}
     time.sleep(6)  # settled at the menu or in the activity
     out["rss_activity_mib" if activity else "rss_menu_mib"] = rss_mib(p.pid)
-    p.terminate()
-    try:
-        p.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        p.wait()
+    measure.stop(p)
     return out
 
 

@@ -38,12 +38,17 @@ class Xvfb:
 
     def __exit__(self, *exc):
         if self.proc:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+            stop(self.proc)
+
+
+def stop(proc, timeout=10):
+    """Asks a process to end, and kills it if it has not within `timeout` seconds."""
+    proc.terminate()
+    try:
+        proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
 
 
 def press_key(display, keysym):

@@ -230,12 +230,7 @@ def run_gcompris(renderer, screen, settle=8.0, seconds=10.0):
                     started = time.monotonic()
                 time.sleep(settle + (seconds if measured else 0))
                 sampler.stop()
-                proc.terminate()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+                measure.stop(proc)
                 if not measured:
                     continue
                 a, b = started + settle, started + settle + seconds

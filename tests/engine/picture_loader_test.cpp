@@ -59,6 +59,22 @@ struct Scene {
   }
 };
 
+// A window's renderer with its loader, on a canvas: frames(n) draws n frames, each followed by
+// the loader's work on the worker (as a window's loop gives it between frames).
+struct WindowRenderer {
+  engine::Engine& e;
+  Canvas c{e};
+  PictureLoader loader;
+  Renderer r{c.r, engine::sdl::FontCache::shared()};
+  explicit WindowRenderer(engine::Engine& engine) : e(engine) { r.setPictureLoader(&loader); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      r.draw(e);
+      loader.settle();
+    }
+  }
+};
+
 // A row of 512 KiB pictures (512 x 256), twelve to a line of the screen from line `row` on.
 std::vector<std::shared_ptr<engine::Image>> addRow(testing_support::TestEngine& t, const std::string& name, int n,
                                                    int row) {
@@ -206,20 +222,12 @@ TEST(PictureLoader, TheScreenLeftGivesWayToThePicturesOfTheNext) {
   auto left = add("left", 22, 0), coming = add("coming", 8, 2), next = add("next", 8, 3);
   for (auto& p : coming) p->isVisible = false;
   for (auto& p : next) p->alpha = 0;
-  Canvas c(**t);
-  PictureLoader loader;
-  Renderer r(c.r, engine::sdl::FontCache::shared());
-  r.setPictureLoader(&loader);
-  auto frames = [&](int n) {
-    for (int i = 0; i < n; ++i) {
-      r.draw(**t);
-      loader.settle();
-    }
-  };
-  frames(10);
+  WindowRenderer w(**t);
+  auto& r = w.r;
+  w.frames(10);
   for (auto& p : left) p->isVisible = false;
   for (auto& p : coming) p->isVisible = true;
-  frames(60);  // a second
+  w.frames(60);  // a second
   // Decoded ahead, they show even with their files gone.
   for (auto& p : next) {
     std::filesystem::remove(p->file());
@@ -240,22 +248,15 @@ TEST(PictureLoader, APictureDecodedAheadAndNeverShownGivesWayAndIsNotDecodedAgai
   auto shown = add("shown", 28, 0);
   auto unseen = add("unseen", 4, 3);
   for (auto& p : unseen) p->alpha = 0;
-  Canvas c(**t);
-  PictureLoader loader;
-  Renderer r(c.r, engine::sdl::FontCache::shared());
-  r.setPictureLoader(&loader);
-  auto frames = [&](int n) {
-    for (int i = 0; i < n; ++i) {
-      r.draw(**t);
-      loader.settle();
-    }
-  };
-  frames(30);
+  WindowRenderer w(**t);
+  auto& r = w.r;
+  auto& loader = w.loader;
+  w.frames(30);
   EXPECT_EQ(loader.decodedCount(), 4u);
   // The next screen's pictures come, unseen; after ten seconds they have their place.
   auto next = add("next", 4, 4);
   for (auto& p : next) p->alpha = 0;
-  frames(660);
+  w.frames(660);
   for (auto& p : next) {
     std::filesystem::remove(p->file());
     p->alpha = 1;
@@ -264,7 +265,7 @@ TEST(PictureLoader, APictureDecodedAheadAndNeverShownGivesWayAndIsNotDecodedAgai
   EXPECT_EQ(r.lastStats().images, 32u) << "the next screen's pictures were not decoded ahead";
   // The screen goes; there is room again, but what was let go unseen is not decoded again.
   for (auto& p : shown) p->isVisible = false;
-  frames(60);
+  w.frames(60);
   EXPECT_EQ(loader.decodedCount(), 8u);
 }
 
